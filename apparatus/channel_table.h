@@ -1,0 +1,24 @@
+// The channels of the simulated apparatus: what reading or writing each one
+// does, and its name. Channel numbers are matched against 0, 1, 2, 3 in that
+// order; every other number, negatives included, takes the kind's default row.
+// Names and the two apparatus texts are constant texts (see counted_text.h).
+#pragma once
+
+#include <cstdint>
+
+namespace redivu::apparatus {
+
+double analog_input_read(std::int32_t k);
+double analog_output_write(std::int32_t k, double v);
+std::int32_t binary_input_read(std::int32_t k);
+std::int32_t binary_output_write(std::int32_t k, std::int32_t v);
+
+const char *analog_input_name(std::int32_t k);
+const char *analog_output_name(std::int32_t k);
+const char *binary_input_name(std::int32_t k);
+const char *binary_output_name(std::int32_t k);
+
+const char *detail();
+const char *title();
+
+}  // namespace redivu::apparatus

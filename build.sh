@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the three libraries into dist/ and shows them working.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/setup.sh
+
+for preset in win32 win64 linux; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+done
+
+echo
+echo "Built:"
+for file in dist/win32/redivu_syst_Kv.dll dist/win64/redivu_syst_Kv.dll dist/linux-x86_64/libredivu_syst_Kv.so; do
+  printf '  %-40s %8d bytes\n' "$file" "$(stat -c %s "$file")"
+done

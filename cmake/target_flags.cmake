@@ -1,0 +1,20 @@
+# Compiler and linker settings shared by the library's own code.
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(REDIVU_WIN32 ON)
+endif()
+
+# Warnings and the floating-point model of every object the library is made of.
+function(redivu_library_flags target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wconversion -Wshadow -fno-exceptions -fno-rtti)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+  if(REDIVU_WIN32)
+    # All arithmetic in SSE2 doubles: results must not depend on the x87
+    # precision or rounding the host runs with. Hosts built by other compilers
+    # only keep the stack 4-byte aligned.
+    target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse -mincoming-stack-boundary=2)
+  endif()
+  if(NOT WIN32)
+    target_compile_options(${target} PRIVATE -fPIC -fvisibility=hidden -fvisibility-inlines-hidden)
+  endif()
+endfunction()

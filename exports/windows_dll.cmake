@@ -1,0 +1,17 @@
+# The Windows DLL: exports from the module definition only, no C runtime
+# start-up (the entry point does nothing), runtime libraries linked in so the
+# only imports are system DLLs, ASLR and DEP on.
+target_sources(redivu_syst_Kv PRIVATE entry_windows.cpp ${REDIVU_MODULE_DEFINITION})
+redivu_library_flags(redivu_syst_Kv)
+target_link_options(redivu_syst_Kv PRIVATE
+  -nostartfiles -static -static-libgcc -static-libstdc++
+  -Wl,--dynamicbase -Wl,--nxcompat -Wl,--enable-stdcall-fixup
+  -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc
+  -Wl,--out-implib,${CMAKE_CURRENT_BINARY_DIR}/libredivu_syst_Kv.dll.a)
+if(REDIVU_WIN32)
+  target_link_options(redivu_syst_Kv PRIVATE -Wl,-e,_DllMain@12)
+else()
+  target_link_options(redivu_syst_Kv PRIVATE -Wl,-e,DllMain -Wl,--high-entropy-va)
+endif()
+target_link_libraries(redivu_syst_Kv PRIVATE winmm user32 kernel32)
+set_target_properties(redivu_syst_Kv PROPERTIES PREFIX "" IMPORT_PREFIX "lib" IMPORT_SUFFIX ".dll.a")
