@@ -8,6 +8,8 @@
 
 namespace redivu {
 
+// Aligned like its count, so the object runs to the end of the 32-bit word
+// that holds the NUL: copies move texts a word at a time.
 template <std::size_t SizeWithNul>
 struct CountedText {
     std::uint32_t count;

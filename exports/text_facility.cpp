@@ -1,7 +1,6 @@
 #include "exports/text_facility.h"
 
 #include <atomic>
-#include <cstring>
 
 #include "apparatus/counted_text.h"
 #include "apparatus/texts.h"
@@ -12,17 +11,22 @@ namespace {
 
 constexpr std::size_t kSlotBytes = 64;  // one cache line: threads do not share lines
 
+// Texts are moved a 32-bit word at a time, the count word first. Both kinds
+// of source keep their storage to the end of the word that holds the NUL: a
+// constant text is a 4-byte aligned object, a copy a whole slot.
+using Word = std::uint32_t __attribute__((may_alias));
+constexpr std::size_t kWordBytes = sizeof(Word);
+
 struct alignas(kSlotBytes) Slot {
-    std::uint32_t count;
-    char bytes[kSlotBytes - sizeof(std::uint32_t)];
+    Word words[kSlotBytes / kWordBytes];
 };
-constexpr std::uint32_t kSlotCapacity = sizeof(Slot::bytes) - 1;  // last byte stays NUL
+// Count word, then the bytes; the slot's final byte is only ever written as 0.
+constexpr std::uint32_t kSlotCapacity = kSlotBytes - kWordBytes - 1;
 static_assert(texts::longest_count <= kSlotCapacity, "a slot must hold the longest text");
 static_assert((kTextCopySlots & (kTextCopySlots - 1)) == 0, "slot index wraps by masking");
 
 // Zero-initialised storage and a lock-free counter: nothing to construct,
-// nothing to destroy, nothing for the library's entry point to do. The final
-// byte of each slot is never written, so a reader always meets a NUL.
+// nothing to destroy, nothing for the library's entry point to do.
 Slot ring[kTextCopySlots];
 std::atomic<std::uint32_t> next_slot{0};
 
@@ -65,13 +69,19 @@ const char *end_of_number(const char *start) {
 }  // namespace
 
 const char *copy_text(const char *text) {
-    std::uint32_t count = count_of(text);
-    if (count > kSlotCapacity) count = kSlotCapacity;
-    Slot &slot = ring[next_slot.fetch_add(1, std::memory_order_relaxed) & (kTextCopySlots - 1)];
-    slot.count = count;
-    std::memcpy(slot.bytes, text, count);
-    slot.bytes[count] = '\0';
-    return slot.bytes;
+    const Word *source = reinterpret_cast<const Word *>(text - kWordBytes);
+    const std::uint32_t count = __atomic_load_n(&source[0], __ATOMIC_RELAXED);
+    const std::size_t words = (kWordBytes + count + 1 + kWordBytes - 1) / kWordBytes;
+
+    // Claiming a slot is the only shared step. acq_rel orders a thread's use
+    // of its earlier copies before any later reuse of their slots, and the
+    // word-wise atomic moves keep a copy made from a copy well-defined; on
+    // x86 both cost nothing over plain instructions.
+    Slot &slot = ring[next_slot.fetch_add(1, std::memory_order_acq_rel) & (kTextCopySlots - 1)];
+    for (std::size_t i = 0; i < words; ++i) {
+        __atomic_store_n(&slot.words[i], __atomic_load_n(&source[i], __ATOMIC_RELAXED), __ATOMIC_RELAXED);
+    }
+    return reinterpret_cast<const char *>(&slot.words[1]);
 }
 
 double read_number(const char *text) {

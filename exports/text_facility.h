@@ -9,10 +9,10 @@ namespace redivu {
 // copies have been made (less the one being made), by any thread.
 inline constexpr std::uint32_t kTextCopySlots = 4096;
 
-// Copies a text that carries its count before it (a constant text or another
-// copy) into the next slot of the ring and returns the copy's first byte; the
-// copy carries the same count before it and a NUL after it. Never allocates,
-// never locks.
+// Copies one of the library's texts (a constant text or another copy: both
+// carry their count before them) into the next slot of the ring and returns
+// the copy's first byte; the copy carries the same count before it and a NUL
+// after it. Never allocates, never locks.
 const char *copy_text(const char *text);
 
 // Reads the leading number of a text in the C locale, whatever the process

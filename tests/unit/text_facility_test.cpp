@@ -1,0 +1,144 @@
+// Text copies: their lifetime, their bounded memory and their independence
+// across threads; and the reading of a text as a number.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apparatus/texts.h"
+#include "exports/text_facility.h"
+#include "redivu_syst_Kv.h"
+#include "tests/support/text_checks.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+// Counts every allocation the test program makes through operator new.
+void *operator new(std::size_t size) {
+    ++allocations;
+    if (void *p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+
+namespace redivu {
+namespace {
+
+TEST(TextCopies, StayIntactUntilTheRingComesRound) {
+    const char *kept = copy_text(texts::analog_input_3.text());
+    for (std::uint32_t i = 0; i + 1 < kTextCopySlots; ++i) copy_text(texts::title.text());
+    EXPECT_TRUE(check::is_text(kept, texts::analog_input_3.text(), texts::analog_input_3.count))
+        << "a copy must survive " << kTextCopySlots - 1 << " further copies";
+    copy_text(texts::title.text());
+    EXPECT_TRUE(check::is_text(kept, texts::title.text(), texts::title.count))
+        << "the ring has " << kTextCopySlots << " slots, so the next copy reuses this one";
+}
+
+TEST(TextCopies, UseBoundedMemoryAndNeverAllocate) {
+    std::vector<const char *> addresses;
+    addresses.reserve(8 * kTextCopySlots);
+    const long allocations_before = allocations;
+    for (std::uint32_t i = 0; i < 4 * kTextCopySlots; ++i) {
+        addresses.push_back(cnead(3));
+        addresses.push_back(cnsa(0));
+    }
+    EXPECT_EQ(allocations - allocations_before, 0) << "copies must not allocate";
+    const std::set<const char *> distinct(addresses.begin(), addresses.end());
+    EXPECT_EQ(distinct.size(), kTextCopySlots) << "copies cycle through a fixed ring";
+}
+
+TEST(TextCopies, CopiesOfCopiesAndEmptyTexts) {
+    const char *empty = cnsa(5);
+    EXPECT_TRUE(check::is_text(empty, "", 0));
+    const char *source = stdnsa(0);
+    const char *second = copy_text(source);
+    EXPECT_NE(second, source);
+    EXPECT_TRUE(check::is_text(second, "sortie CD O/1", 13));
+}
+
+TEST(TextCopies, OutliveFurtherCopiesMadeByAnotherThread) {
+    const char *kept = cnead(3);
+    std::thread other([] {
+        for (std::uint32_t i = 0; i + 1 < kTextCopySlots; ++i) ctitre();
+    });
+    other.join();
+    EXPECT_TRUE(check::is_text(kept, texts::analog_input_3.text(), texts::analog_input_3.count));
+}
+
+// A copy is only promised to last until the ring comes round. With more
+// threads than cores a thread can be descheduled between its call and its
+// check while the others make thousands of copies, so each check counts only
+// when the copies finished around it, plus those still in flight, stay below
+// the ring's size; the others are skipped and counted.
+TEST(TextCopies, ThreadsCopyingAtOnceEachGetIntactCopies) {
+    constexpr int kThreads = 8;
+    constexpr int kCopiesPerThread = 20000;
+    std::atomic<std::uint32_t> copies_finished{0};
+    std::atomic<int> damaged{0};
+    std::atomic<int> checked{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const std::int32_t k = t % 4;
+            const char *expected = stdnead(k);
+            const std::uint32_t count = check::count_before(expected);
+            for (int i = 0; i < kCopiesPerThread; ++i) {
+                const std::uint32_t before = copies_finished.load();
+                const bool intact = check::is_text(cnead(k), expected, count);
+                const std::uint32_t after = ++copies_finished;
+                if (after - before + kThreads < kTextCopySlots) {
+                    ++checked;
+                    if (!intact) ++damaged;
+                }
+            }
+        });
+    }
+    for (auto &thread : threads) thread.join();
+    EXPECT_EQ(damaged, 0);
+    EXPECT_GT(checked, kThreads * kCopiesPerThread / 2) << "too few checks were meaningful";
+}
+
+TEST(ReadNumber, ReadsTheLeadingNumberInTheCLocale) {
+    const struct {
+        const char *text;
+        double value;
+    } cases[] = {
+        {"", 0.0}, {"gettickcount", 0.0}, {"\xE9tat", 0.0}, {"-", 0.0}, {"+", 0.0}, {".", 0.0},
+        {"e5", 0.0}, {".e1", 0.0}, {"inf", 0.0}, {"nan", 0.0}, {"0x10", 0.0},
+        {"42", 42.0}, {"  42", 42.0}, {"\t\n7", 7.0}, {"+3.5", 3.5}, {"-3.5", -3.5},
+        {"2.5e1", 25.0}, {"2.5E+1x", 25.0}, {"1e", 1.0}, {"1e+", 1.0}, {"5.", 5.0}, {".5", 0.5},
+        {"12abc", 12.0}, {"1,5", 1.0}, {"0.1", 0.1}, {"1e400", HUGE_VAL}, {"-1e400", -HUGE_VAL},
+        {"1e-400", 0.0}, {"2147483647.5", 2147483647.5},
+        {"9007199254740993", 9007199254740992.0},   // ties to even at 2^53 + 1
+    };
+    int row = 0;
+    for (const auto &c : cases) {
+        EXPECT_EQ(read_number(c.text), c.value) << "row " << row << ": \"" << c.text << "\"";
+        ++row;
+    }
+}
+
+TEST(ReadNumber, IgnoresTheProcessLocale) {
+    const char *const previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr &&
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
+    EXPECT_EQ(read_number("1.5"), 1.5);
+    EXPECT_EQ(read_number("1,5"), 1.0);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+}  // namespace
+}  // namespace redivu
