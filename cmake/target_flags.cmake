@@ -12,7 +12,7 @@ function(redivu_library_flags target)
     # All arithmetic in SSE2 doubles: results must not depend on the x87
     # precision or rounding the host runs with. Hosts built by other compilers
     # only keep the stack 4-byte aligned.
-    target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse -mincoming-stack-boundary=2)
+    target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse -mincoming-stack-boundary=2 -mpreferred-stack-boundary=2)
   endif()
   if(NOT WIN32)
     target_compile_options(${target} PRIVATE -fPIC -fvisibility=hidden -fvisibility-inlines-hidden)
