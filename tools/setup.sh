@@ -10,14 +10,19 @@ while read -r package; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done < "$here/debian-packages.txt"
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: missing packages (run as root to install): ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-if [ "$(id -u)" -ne 0 ]; then
-  echo "setup: missing packages (run as root to install): ${missing[*]}" >&2
-  exit 1
+
+# A locale with a decimal comma, so the tests can show that number reading
+# ignores the process locale.
+if ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$' && [ "$(id -u)" -eq 0 ]; then
+  localedef -i fr_FR -f UTF-8 fr_FR.UTF-8 2>/dev/null || echo "setup: could not make the fr_FR.UTF-8 locale" >&2
 fi
-echo "setup: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
