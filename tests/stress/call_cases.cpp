@@ -1,0 +1,106 @@
+#include "tests/stress/call_cases.h"
+
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#include "apparatus/counted_text.h"
+#include "tests/stress/counting_system.h"
+
+namespace redivu::stress {
+namespace {
+
+using namespace catalogue;
+
+constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+constexpr std::int32_t kChannels[] = {0, 1, 2, 3, 4, 5, 7, 10, -1, kInt32Min, kInt32Max};
+constexpr std::int32_t kIntegerValues[] = {0, 1, 2, -1, 5, 77, kInt32Min, kInt32Max};
+constexpr double kDoubleChannels[] = {0.0, -0.0, 0.5, 0.6, 1.5, 2.5, -0.4, 3.0, 2.9999, 4.0,
+                                      1e10, -1e10, kInfinity, -kInfinity, kNaN};
+constexpr double kDoubleValues[] = {1.0, 0.9, 0.9000001, 0.0, -5.0, 1e300, 1.4, 0.6, 0.5,
+                                    1.5, -1.0, 3e9, kNaN, -kInfinity};
+
+// Half of the draws come from the lists above, half are random: random
+// channel numbers land almost always on the default rows, random doubles
+// on the rounding paths.
+template <typename T, std::size_t N>
+T pick(std::mt19937_64 &random, const T (&list)[N]) {
+    return list[random() % N];
+}
+
+std::int32_t draw_channel(std::mt19937_64 &random) {
+    if (random() % 2 == 0) return pick(random, kChannels);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(random()));
+}
+
+std::int32_t draw_value(std::mt19937_64 &random) {
+    if (random() % 2 == 0) return pick(random, kIntegerValues);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(random()));
+}
+
+// Random doubles: small multiples of a quarter (ties and near-ties around the
+// rows) or any bit pattern at all.
+double draw_double(std::mt19937_64 &random, bool channel) {
+    switch (random() % 3) {
+        case 0: return channel ? pick(random, kDoubleChannels) : pick(random, kDoubleValues);
+        case 1: return static_cast<double>(static_cast<std::int64_t>(random() % 41) - 20) / 4.0;
+        default: return std::bit_cast<double>(random());
+    }
+}
+
+Result from_number(double value) { return {std::bit_cast<std::uint64_t>(value), nullptr}; }
+Result from_number(std::int32_t value) { return {static_cast<std::uint32_t>(value), nullptr}; }
+Result from_text(const char *text) { return {0, text}; }
+
+struct Caller {
+    const Arguments &a;
+    Result operator()(IntToDouble f) const { return from_number(f(a.channel)); }
+    Result operator()(IntToInt f) const { return from_number(f(a.channel)); }
+    Result operator()(IntToText f) const { return from_text(f(a.channel)); }
+    Result operator()(IntDoubleToDouble f) const { return from_number(f(a.channel, a.double_value)); }
+    Result operator()(IntIntToInt f) const { return from_number(f(a.channel, a.integer_value)); }
+    Result operator()(NoneToText f) const { return from_text(f()); }
+    Result operator()(DoubleToDouble f) const { return from_number(f(a.double_channel)); }
+    Result operator()(DoubleToText f) const { return from_text(f(a.double_channel)); }
+    Result operator()(DoubleDoubleToDouble f) const {
+        return from_number(f(a.double_channel, a.double_value));
+    }
+};
+
+Expected reference_call(const Export &entry, const Arguments &arguments) {
+    const counting_system::TrayCounts before = counting_system::tray_counts();
+    const Result result = call(entry, arguments);
+    const counting_system::TrayCounts after = counting_system::tray_counts();
+    Expected expected{result.number_bits, nullptr, {}, 0,
+                      after.opened - before.opened, after.closed - before.closed};
+    if (entry.text != Text::none) {
+        expected.text_bytes = result.text;
+        expected.text_count = count_of(result.text);
+        if (entry.text == Text::constant) expected.constant_text = result.text;
+    }
+    return expected;
+}
+
+}  // namespace
+
+Result call(const Export &entry, const Arguments &arguments) {
+    return std::visit(Caller{arguments}, entry.function);
+}
+
+std::vector<Case> make_cases(std::mt19937_64 &random, std::size_t sets_per_export) {
+    std::vector<Case> cases;
+    for (std::size_t index = 0; index < kExportCount; ++index) {
+        for (std::size_t set = 0; set < sets_per_export; ++set) {
+            const Arguments arguments{draw_channel(random), draw_value(random),
+                                      draw_double(random, true), draw_double(random, false)};
+            cases.push_back({index, arguments, reference_call(kExports[index], arguments)});
+        }
+    }
+    return cases;
+}
+
+}  // namespace redivu::stress
