@@ -1,0 +1,125 @@
+// redivu-probe: a small console host for redivu_syst_Kv driver libraries.
+// It loads the library by path at run time, as a measurement host does, so it
+// shows what any host would see.
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/probe/command_line.h"
+#include "tools/probe/console.h"
+#include "tools/probe/dynamic_library.h"
+#include "tools/probe/exit_codes.h"
+#include "tools/probe/export_check.h"
+#include "tools/probe/json_report.h"
+#include "tools/probe/output_write.h"
+#include "tools/probe/snapshot.h"
+#include "tools/probe/standard_family.h"
+#include "tools/probe/text_report.h"
+#include "tools/probe/watch.h"
+
+namespace redivu::probe {
+namespace {
+
+constexpr char kProgram[] = "redivu-probe";
+
+void print_lines(const std::vector<std::string> &lines) {
+    for (const std::string &line : lines) std::cout << line << '\n';
+}
+
+std::filesystem::path library_path(const Options &options) {
+    const std::filesystem::path chosen = options.library.empty()
+                                             ? executable_directory() / default_library_file_name()
+                                             : std::filesystem::path(options.library);
+    // Absolute, so that a bare file name is never looked up in system folders.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(chosen, error);
+    return error ? chosen : absolute.lexically_normal();
+}
+
+int report_missing(const std::string &library, const std::vector<std::string> &missing) {
+    std::cerr << kProgram << ": " << library << " lacks " << missing.size() << " export(s) this needs:";
+    for (const std::string &name : missing) std::cerr << ' ' << name;
+    std::cerr << "\n(is it a redivu_syst_Kv driver library? --check lists all 44)\n";
+    return kExitExportsMissing;
+}
+
+int run_check_mode(const DynamicLibrary &library, const std::string &path, const Options &options) {
+    const CheckReport report = run_check(library, path, options.allow_tray);
+    if (options.json) {
+        std::cout << json_check(report) << '\n';
+    } else {
+        print_lines(render_check(report));
+    }
+    return report.found_count() == report.exports.size() ? kExitSuccess : kExitExportsMissing;
+}
+
+int run_set_mode(const StandardFamily &family, const Options &options) {
+    WriteRequest request;
+    std::string error;
+    if (!parse_write_request(options.set_arguments[0], options.set_arguments[1], options.set_arguments[2],
+                             request, error)) {
+        std::cerr << kProgram << ": " << error << "\nRun '" << kProgram << " --help' for the usage.\n";
+        return kExitUsage;
+    }
+    const WriteOutcome outcome = write_output(family, request);
+    std::cout << (options.json ? json_write(outcome) : render_write(outcome)) << '\n';
+    return kExitSuccess;
+}
+
+int run(const Options &options, ConsoleSession &console) {
+    const std::filesystem::path path = library_path(options);
+    const std::string shown_path = path.string();
+    std::string reason;
+    const auto library = DynamicLibrary::open(path, reason);
+    if (!library) {
+        std::cerr << kProgram << ": cannot load " << shown_path << ": " << reason << '\n';
+        return kExitLibraryNotLoaded;
+    }
+    if (options.mode == Mode::check) return run_check_mode(*library, shown_path, options);
+
+    std::vector<std::string> missing;
+    const StandardFamily family = bind_standard_family(*library, missing);
+    if (!missing.empty()) return report_missing(shown_path, missing);
+
+    switch (options.mode) {
+        case Mode::set: return run_set_mode(family, options);
+        case Mode::watch:
+            watch_inputs(family, take_snapshot(family, shown_path, options.max_channels), console, options.watch,
+                         std::cout);
+            return kExitSuccess;
+        case Mode::view:
+        case Mode::check: break;
+    }
+    const Snapshot snapshot = take_snapshot(family, shown_path, options.max_channels);
+    if (options.json) {
+        std::cout << json_view(snapshot) << '\n';
+    } else {
+        print_lines(render_view(snapshot));
+    }
+    return kExitSuccess;
+}
+
+}  // namespace
+}  // namespace redivu::probe
+
+int main(int argc, char **argv) {
+    using namespace redivu::probe;
+    Options options;
+    std::string text;
+    switch (parse_command_line(argc, argv, options, text)) {
+        case ParseOutcome::show_help: std::cout << text; return kExitSuccess;
+        case ParseOutcome::bad_usage: std::cerr << kProgram << ": " << text; return kExitUsage;
+        case ParseOutcome::run: break;
+    }
+    ConsoleSession console;
+    int status = kExitFailure;
+    try {
+        status = run(options, console);
+    } catch (const std::exception &error) {
+        std::cerr << kProgram << ": " << error.what() << '\n';
+        return kExitFailure;
+    }
+    std::cout.flush();
+    return std::cout.good() ? status : kExitFailure;
+}
