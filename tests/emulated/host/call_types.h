@@ -1,0 +1,67 @@
+// What a test asks of one call into the library and what it gets back.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "host/platform_fakes.h"
+
+namespace redivu::emulated {
+
+enum class Convention { standard, c };
+
+// The floating-point state a well-behaved host runs with.
+inline constexpr std::uint16_t kDefaultX87Control = 0x027F;  // 53-bit precision, nearest, all masked
+inline constexpr std::uint32_t kDefaultMxcsr = 0x1F80;       // nearest, all masked
+
+struct CallSetup {
+    std::uint32_t entry_stack_offset = 0;  // ESP modulo 16 when the callee starts (return address on top)
+    std::uint16_t x87_control = kDefaultX87Control;
+    std::uint32_t mxcsr = kDefaultMxcsr;
+    int thread = 0;
+};
+
+// A stack access of 8 bytes or more inside the callee's frame, as an offset
+// modulo 16; the library realigns the frames that need it, so these must not
+// move with the caller's alignment.
+struct WideFrameAccess {
+    std::uint32_t address_mod_16;
+    std::uint32_t size;
+    bool operator==(const WideFrameAccess &) const = default;
+};
+
+struct CallOutcome {
+    std::uint32_t eax = 0;
+    int x87_depth_change = 0;     // values the callee left on the x87 stack
+    bool st0_exact = false;       // ST0 holds exactly a double (read when depth_change > 0)
+    std::uint64_t st0_bits = 0;
+    std::int32_t bytes_removed = 0;  // argument bytes the callee popped
+    bool ebx_kept = false, esi_kept = false, edi_kept = false, ebp_kept = false;
+    std::uint16_t x87_control_before = 0, x87_control_after = 0;
+    std::uint16_t x87_status_before = 0, x87_status_after = 0;
+    std::uint32_t mxcsr_before = 0, mxcsr_after = 0;
+    std::uint64_t instructions = 0;
+    std::uint64_t allocations = 0;
+    std::vector<PlatformCall> platform_calls;
+    std::vector<WideFrameAccess> wide_frame_accesses;  // only when the host watches frames
+
+    double st0() const;
+    bool callee_saved_kept() const { return ebx_kept && esi_kept && edi_kept && ebp_kept; }
+};
+
+// Argument words as pushed: the first argument at the lowest address.
+class Arguments {
+public:
+    Arguments() = default;
+    Arguments &i32(std::int32_t value);
+    Arguments &f64(double value);
+    Arguments &f64_bits(std::uint64_t bits);
+    Arguments &word(std::uint32_t value);
+    const std::vector<std::uint32_t> &words() const { return words_; }
+
+private:
+    std::vector<std::uint32_t> words_;
+};
+
+}  // namespace redivu::emulated

@@ -1,0 +1,29 @@
+// What each export costs in the emulated host once warmed up: instructions
+// executed per call and allocator calls per call, for a call on a default row
+// (channel 5, value 1), so that no platform service is part of the figure.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/emulated_host.h"
+#include "host/export_catalog.h"
+
+namespace redivu::emulated {
+
+struct ExportCost {
+    std::string name;
+    double instructions_per_call;
+    double allocations_per_call;
+};
+
+inline constexpr int kCostWarmUpCalls = 16;
+inline constexpr int kCostMeasuredCalls = 64;
+
+// The arguments of the measured call for `signature`.
+Arguments typical_arguments(const ExportSignature &signature);
+
+std::vector<ExportCost> measure_instruction_costs(EmulatedHost &host);
+
+}  // namespace redivu::emulated

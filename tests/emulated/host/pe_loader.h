@@ -1,0 +1,32 @@
+// Maps a PE image into the machine at a chosen base: sections with their
+// protections, base relocations applied, imports bound to stubs, static TLS
+// set up for each thread. Running the entry point and the TLS callbacks is
+// the host's job (they are calls like any other).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/import_stubs.h"
+#include "host/pe_image.h"
+#include "host/x86_machine.h"
+
+namespace redivu::emulated {
+
+struct LoadedModule {
+    std::uint32_t base;
+    std::uint32_t entry_point;
+    std::map<std::string, std::uint32_t> exports;  // name -> address
+    std::vector<std::uint32_t> tls_callbacks;
+    std::optional<PeTlsDirectory> tls;            // addresses already relocated
+};
+
+LoadedModule load_module(X86Machine &machine, const PeImage &image, std::uint32_t base, ImportStubs &stubs);
+
+// Gives `thread` its own copy of the module's static TLS data.
+void set_up_thread_tls(X86Machine &machine, const LoadedModule &module, const GuestThread &thread);
+
+}  // namespace redivu::emulated
