@@ -2,6 +2,7 @@
 // count, the realtime clock for the UTC time, the keyboard LEDs for Caps Lock
 // and the CD-ROM ioctls for the tray.
 #include "apparatus/system.h"
+#include "apparatus/system_linux.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -37,24 +38,38 @@ bool ends_with(const char *text, const char *suffix) {
 }
 
 // True when the LED's brightness file reads as a non-zero number.
-bool led_is_lit(const char *led_name) {
-    char path[sizeof kLedDirectory + NAME_MAX + sizeof kBrightnessFile + 1];
+bool led_is_lit(int led_directory, const char *led_name) {
+    char path[NAME_MAX + sizeof kBrightnessFile];
     if (std::strlen(led_name) > NAME_MAX) return false;
-    std::strcpy(path, kLedDirectory);
-    std::strcat(path, "/");
-    std::strcat(path, led_name);
+    std::strcpy(path, led_name);
     std::strcat(path, kBrightnessFile);
 
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = openat(led_directory, path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     char value[16] = {};
     const ssize_t length = read(fd, value, sizeof value - 1);
     close(fd);
-    if (length <= 0) return false;
     for (ssize_t i = 0; i < length && value[i] >= '0' && value[i] <= '9'; ++i) {
         if (value[i] != '0') return true;
     }
     return false;
+}
+
+// Lists the LED directory with getdents64 into a buffer on the stack: polling
+// the Caps Lock channel allocates nothing.
+bool any_capslock_led_lit(int led_directory) {
+    alignas(dirent64) char entries[4096];
+    for (;;) {
+        const ssize_t length = getdents64(led_directory, entries, sizeof entries);
+        if (length <= 0) return false;
+        for (ssize_t offset = 0; offset < length;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(entries + offset);
+            if (ends_with(entry->d_name, kCapsLockSuffix) && led_is_lit(led_directory, entry->d_name)) {
+                return true;
+            }
+            offset += entry->d_reclen;
+        }
+    }
 }
 
 // Failures (no drive, no permission, no disc tray) change nothing a caller
@@ -82,19 +97,15 @@ ClockReading clock_reading() {
             static_cast<std::uint16_t>(utc.tv_nsec / kNanosecondsPerMillisecond)};
 }
 
-std::int32_t verrmaj() {
-    DIR *leds = opendir(kLedDirectory);
-    if (leds == nullptr) return 0;
-    std::int32_t lit = 0;
-    while (const dirent *entry = readdir(leds)) {
-        if (ends_with(entry->d_name, kCapsLockSuffix) && led_is_lit(entry->d_name)) {
-            lit = 1;
-            break;
-        }
-    }
-    closedir(leds);
-    return lit;
+std::int32_t caps_lock_from_leds(const char *led_directory) {
+    const int leds = open(led_directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (leds < 0) return 0;
+    const bool lit = any_capslock_led_lit(leds);
+    close(leds);
+    return lit ? 1 : 0;
 }
+
+std::int32_t verrmaj() { return caps_lock_from_leds(kLedDirectory); }
 
 void ouvrecd() { send_tray_ioctl(CDROMEJECT); }
 void fermecd() { send_tray_ioctl(CDROMCLOSETRAY); }

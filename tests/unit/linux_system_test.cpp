@@ -5,8 +5,13 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "apparatus/system.h"
+#include "apparatus/system_linux.h"
 
 namespace redivu {
 namespace {
@@ -57,14 +62,75 @@ TEST(LinuxSystem, CapsLockIsZeroOrOne) {
     EXPECT_TRUE(state == 0 || state == 1) << state;
 }
 
-TEST(LinuxSystem, TrayCommandsReturnWithoutADrive) {
-    // This machine has no /dev/cdrom (or no disc tray): both commands must
-    // come back quietly. They are harmless on a machine with a drive only if
-    // nobody is near it, so skip where one exists.
-    if (access("/dev/cdrom", F_OK) == 0) GTEST_SKIP() << "a CD drive is present; not moving its tray";
-    system::ouvrecd();
-    system::fermecd();
-    SUCCEED();
+// A folder laid out like /sys/class/leds, removed at the end of the test.
+class LedFolder {
+public:
+    LedFolder() : path_(std::filesystem::temp_directory_path() / ("redivu-leds-" + std::to_string(getpid()))) {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~LedFolder() { std::filesystem::remove_all(path_); }
+    void add(const std::string &led, const std::string &brightness) {
+        std::filesystem::create_directories(path_ / led);
+        std::ofstream(path_ / led / "brightness") << brightness;
+    }
+    std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+TEST(LinuxSystem, CapsLockFollowsTheCapsLockLeds) {
+    struct Led {
+        const char *name;
+        const char *brightness;
+    };
+    const struct {
+        const char *what;
+        std::vector<Led> leds;
+        std::int32_t expected;
+    } cases[] = {
+        {"no LEDs", {}, 0},
+        {"caps lock off", {{"input3::capslock", "0\n"}}, 0},
+        {"caps lock on", {{"input3::capslock", "1\n"}}, 1},
+        {"full brightness", {{"input3::capslock", "255\n"}}, 1},
+        {"other LEDs lit", {{"input3::numlock", "1\n"}, {"input3::scrolllock", "1\n"}}, 0},
+        {"one keyboard of two lit", {{"input3::capslock", "0\n"}, {"input7::capslock", "1\n"}}, 1},
+        {"empty brightness", {{"input3::capslock", ""}}, 0},
+        {"suffix must end the name", {{"input3::capslock-extra", "1\n"}}, 0},
+    };
+    for (const auto &c : cases) {
+        LedFolder folder;
+        for (const Led &led : c.leds) folder.add(led.name, led.brightness);
+        EXPECT_EQ(system::caps_lock_from_leds(folder.path().c_str()), c.expected) << c.what;
+    }
+    EXPECT_EQ(system::caps_lock_from_leds("/nonexistent/leds"), 0);
+}
+
+std::size_t open_descriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+// Each service opens and closes what it needs within the call, on every path.
+TEST(LinuxSystem, ServicesLeaveNoDescriptorOpen) {
+    const bool has_drive = access("/dev/cdrom", F_OK) == 0;
+    const std::size_t before = open_descriptors();
+    for (int i = 0; i < 100; ++i) {
+        system::verrmaj();
+        // Never move a real tray from a test: only where this machine has no drive.
+        if (!has_drive) {
+            system::ouvrecd();
+            system::fermecd();
+        }
+    }
+    {
+        LedFolder folder;
+        folder.add("input3::capslock", "1\n");
+        for (int i = 0; i < 100; ++i) system::caps_lock_from_leds(folder.path().c_str());
+    }
+    EXPECT_EQ(open_descriptors(), before);
 }
 
 }  // namespace
