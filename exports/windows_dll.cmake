@@ -2,6 +2,9 @@
 # start-up (the entry point does nothing), runtime libraries linked in so the
 # only imports are system DLLs, ASLR and DEP on.
 target_sources(redivu_syst_Kv PRIVATE entry_windows.cpp ${REDIVU_MODULE_DEFINITION})
+# Version resource from the project version (adds no import).
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/version.rc @ONLY)
+target_sources(redivu_syst_Kv PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
 redivu_library_flags(redivu_syst_Kv)
 target_link_options(redivu_syst_Kv PRIVATE
   -nostartfiles -static -static-libgcc -static-libstdc++
