@@ -1,0 +1,11 @@
+# A Python caller: PYTHONPATH=bindings/python python3 example.py LIBRARY
+import sys
+
+from redivu_syst_kv import Driver
+
+driver = Driver(sys.argv[1])
+print("title:", driver.title)
+for k, name in driver.channels("binary-in"):
+    print(f"binary input {k} ({name}): {driver.read('binary-in', k)}")
+print("analog input 4:", driver.read("analog-in", 4))
+print("binary output 1 <- 7:", driver.write("binary-out", 1, 7))
