@@ -28,13 +28,20 @@ const char *goal_text(Goal goal) {
 void SummaryReporter::ReportRuns(const std::vector<Run> &runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &run : runs) {
-        if (run.error_occurred) continue;
+        if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
         const auto counter = [&run](const char *name) {
             const auto found = run.counters.find(name);
             return found == run.counters.end() ? 0.0 : found->second.value;
         };
-        measured_[run.run_name.function_name] = {run.GetAdjustedRealTime(), counter(kNewPerCall),
-                                                 counter(kMallocPerCall)};
+        // The fastest repetition, in CPU time: the machine's other load
+        // only ever adds to a figure.
+        const Measured m{run.GetAdjustedCPUTime(), counter(kNewPerCall), counter(kMallocPerCall)};
+        const auto [found, fresh] = measured_.try_emplace(run.run_name.function_name, m);
+        if (!fresh) {
+            found->second.ns_per_call = std::min(found->second.ns_per_call, m.ns_per_call);
+            found->second.new_per_call = std::max(found->second.new_per_call, m.new_per_call);
+            found->second.malloc_per_call = std::max(found->second.malloc_per_call, m.malloc_per_call);
+        }
     }
 }
 
@@ -86,7 +93,8 @@ int SummaryReporter::print_summary() const {
     for (const BenchCase &floor : floor_cases()) {
         if (floor.floor != Floor::bare_call) std::printf("; %s %.2f ns", floor.label + 7, ns_of(floor.label));
     }
-    std::printf(".\nLive reads are held to their service + one bare call, the others to the bare call.\n");
+    std::printf(".\nFigures are CPU time per call, the fastest repetition. Live reads are held to\n"
+                "their service + one bare call, the others to the bare call.\n");
     std::printf("Goals missed: %d. Exports that allocated: %d.\n", missed, allocating);
     return allocating;
 }
