@@ -1,0 +1,89 @@
+#include "tests/wine/probed_call.h"
+
+#include <bit>
+#include <cstring>
+#include <iomanip>
+#include <vector>
+
+#include "tests/wine/loaded_library.h"
+
+namespace redivu::wine {
+namespace {
+
+constexpr bool kThirtyTwoBit = sizeof(void *) == 4;
+
+// 32-bit: each parameter takes its stack bytes. 64-bit: each takes one
+// 8-byte register position.
+void pack(Parameter kind, Argument argument, std::vector<std::uint32_t> &words) {
+    if (kind == Parameter::none) return;
+    words.push_back(static_cast<std::uint32_t>(argument.bits));
+    if (kind == Parameter::real || !kThirtyTwoBit) {
+        words.push_back(static_cast<std::uint32_t>(argument.bits >> 32));
+    }
+}
+
+std::uint32_t count_before(const char *text) {
+    std::uint32_t count;
+    std::memcpy(&count, text - sizeof count, sizeof count);
+    return count;
+}
+
+}  // namespace
+
+Argument int_argument(std::int32_t value) { return {static_cast<std::uint32_t>(value)}; }
+Argument real_argument(double value) { return {std::bit_cast<std::uint64_t>(value)}; }
+Argument real_bits_argument(std::uint64_t bits) { return {bits}; }
+
+std::ostream &operator<<(std::ostream &out, const ReturnedValue &value) {
+    switch (value.kind) {
+        case Result::int32:
+            return out << value.integer;
+        case Result::real:
+            return out << std::setprecision(17) << std::bit_cast<double>(value.real_bits) << " (0x"
+                       << std::hex << value.real_bits << std::dec << ")";
+        case Result::text:
+            return out << '"' << value.text << "\" count " << value.text_count;
+    }
+    return out;
+}
+
+ProbedCall probe_export(const ExportRow &row, Argument first, Argument second,
+                        FloatingPointState state, std::uint32_t misalignment) {
+    std::vector<std::uint32_t> words;
+    pack(row.first, first, words);
+    pack(row.second, second, words);
+    // The 64-bit probe always loads two register positions.
+    if (!kThirtyTwoBit) words.resize(4, 0);
+
+    ProbedCall call{};
+    call.frame.x87_control_in = state.x87_control;
+    call.frame.mxcsr_in = state.mxcsr & ~kMxcsrFlags;
+    call.frame.misalignment = misalignment;
+    call.frame.result_on_x87 = kThirtyTwoBit && row.result == Result::real;
+    call.frame.preserved[0] = kPreservedMarkers[0];
+    call.frame.preserved[1] = kPreservedMarkers[1];
+    const std::string name(row.name);
+    redivu_probe_call(export_address(name.c_str()), words.data(),
+                      kThirtyTwoBit ? static_cast<std::uint32_t>(words.size()) : 0, &call.frame);
+
+    ReturnedValue &value = call.value;
+    value.kind = row.result;
+    switch (row.result) {
+        case Result::int32:
+            value.integer = static_cast<std::int32_t>(call.frame.integer_result);
+            break;
+        case Result::real:
+            value.real_bits = call.frame.real_result;
+            break;
+        case Result::text: {
+            const auto *text = reinterpret_cast<const char *>(
+                static_cast<std::uintptr_t>(call.frame.integer_result));
+            value.text = text;
+            value.text_count = count_before(text);
+            break;
+        }
+    }
+    return call;
+}
+
+}  // namespace redivu::wine
