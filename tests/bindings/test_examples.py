@@ -1,0 +1,88 @@
+"""The three caller examples of docs/callers.md: each is the very file the
+build compiles or runs, and its output is checked against the shared tables."""
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+import expected_tables
+
+# What the examples show, worked out from the tables.
+ANALOG_INPUT_SHOWN = 4
+OUTPUT_SHOWN = 1
+BINARY_VALUE_WRITTEN = 7
+ANALOG_VALUE_WRITTEN = 2.5
+
+
+def run(command, **environment):
+    env = dict(os.environ, **environment)
+    return subprocess.run(command, check=True, capture_output=True, env=env).stdout.decode("utf-8").splitlines()
+
+
+def row_for(rows, channel):
+    return next(row for row in rows if row["channel"] == channel)
+
+
+class ExamplesTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tables = expected_tables.load()
+        cls.title = expected_tables.text_bytes(cls.tables["title"]).decode("cp1252")
+        cls.analog_input = row_for(cls.tables["analog_input_defaults"], ANALOG_INPUT_SHOWN)["value"]
+        names = {(row["kind"], row["channel"]): expected_tables.text_bytes(row).decode("cp1252")
+                 for row in cls.tables["names"]}
+        cls.names = names
+        cls.binary_inputs = [(k, name.decode("cp1252"))
+                             for k, name in expected_tables.named_channels(cls.tables, "binary-in")]
+        cls.library = os.environ["REDIVU_LIBRARY"]
+
+    def binary_input_lines(self, lines):
+        """The listed binary inputs; channel 0 is live (Caps Lock), 0 or 1."""
+        expected = []
+        values = {row["channel"]: row["value"] for row in self.tables["binary_input_defaults"]}
+        for k, name in self.binary_inputs:
+            value = values.get(k)
+            pattern = re.escape(f"binary input {k} ({name}): ") + ("[01]" if value is None else str(value))
+            expected.append(pattern)
+        self.assertEqual(len(lines), len(expected), lines)
+        for line, pattern in zip(lines, expected):
+            self.assertRegex(line, "^" + pattern + "$")
+
+    def test_c_example(self):
+        lines = run([os.environ["REDIVU_C_EXAMPLE"]])
+        analog_result = row_for(self.tables["analog_outputs"], OUTPUT_SHOWN)["result"]
+        self.assertEqual(lines, [
+            f"title: {self.title}",
+            f"analog input {ANALOG_INPUT_SHOWN}: {self.analog_input:.17g}",
+            f"analog output {OUTPUT_SHOWN} ({self.names[('analog-out', OUTPUT_SHOWN)]}) <- "
+            f"{ANALOG_VALUE_WRITTEN}: {analog_result:g}",
+            f"binary output {OUTPUT_SHOWN} ({self.names[('binary-out', OUTPUT_SHOWN)]}) <- "
+            f"{BINARY_VALUE_WRITTEN}: {BINARY_VALUE_WRITTEN}",
+        ])
+
+    def test_python_example(self):
+        lines = run([sys.executable, os.environ["REDIVU_PYTHON_EXAMPLE"], self.library])
+        self.assertEqual(lines[0], f"title: {self.title}")
+        self.binary_input_lines(lines[1:-2])
+        self.assertEqual(lines[-2:], [f"analog input {ANALOG_INPUT_SHOWN}: {self.analog_input!r}",
+                                      f"binary output {OUTPUT_SHOWN} <- {BINARY_VALUE_WRITTEN}: {BINARY_VALUE_WRITTEN}"])
+
+    def test_pascal_example(self):
+        lines = run([os.environ["REDIVU_PASCAL_EXAMPLE"]])
+        self.assertEqual(lines[0], f"title: {self.title}")
+        self.binary_input_lines(lines[1:-2])
+        self.assertEqual(lines[-2:], [f"analog input {ANALOG_INPUT_SHOWN}: {self.analog_input:.1f}",
+                                      f"binary output {OUTPUT_SHOWN} <- {BINARY_VALUE_WRITTEN}: {BINARY_VALUE_WRITTEN}"])
+
+    def test_docs_show_the_tested_files(self):
+        with open(os.environ["REDIVU_CALLERS_DOC"], encoding="utf-8") as doc:
+            text = doc.read()
+        for variable in ("REDIVU_C_EXAMPLE_SOURCE", "REDIVU_PYTHON_EXAMPLE", "REDIVU_PASCAL_EXAMPLE_SOURCE"):
+            with self.subTest(example=os.path.basename(os.environ[variable])):
+                with open(os.environ[variable], encoding="utf-8") as example:
+                    self.assertIn(example.read(), text)
+
+
+if __name__ == "__main__":
+    unittest.main()

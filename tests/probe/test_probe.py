@@ -1,0 +1,350 @@
+"""redivu-probe end to end, against the Linux library, a build of it whose
+tray commands go to a log file (the only library a test may write output 0
+of), and a library that lacks most exports."""
+import json
+import os
+import pty
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.environ["REDIVU_BINDING_TESTS"])
+import expected_tables  # noqa: E402
+
+EXIT_SUCCESS, EXIT_USAGE, EXIT_NOT_LOADED, EXIT_MISSING = 0, 2, 3, 4
+EXPORT_COUNT = 44
+HIDE_CURSOR, SHOW_CURSOR = "\x1b[?25l", "\x1b[?25h"
+CURSOR_UP = re.compile(r"\x1b\[(\d+)A")
+# The exports the default view, --watch and --set need.
+VIEW_EXPORTS = {"stdtitre", "stddetail", "stdnead", "stdnsad", "stdneb", "stdnsb", "stdead", "stdeb", "stdsad",
+                "stdsb"}
+WRITE_EXPORTS = {"stdsa", "stdsad", "stdsadouble", "stdsb", "stdsbdouble", "csa", "csad", "csadouble", "csb",
+                 "csbdouble"}
+PROCESS_TIMEOUT = 20
+
+
+def probe(*arguments, library=None):
+    command = [os.environ["REDIVU_PROBE"]] + ([library] if library else []) + list(arguments)
+    return subprocess.run(command, capture_output=True, timeout=PROCESS_TIMEOUT)
+
+
+def as_int32(n):
+    n &= 0xFFFFFFFF
+    return n - 2**32 if n >= 2**31 else n
+
+
+class ProbeTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tables = expected_tables.load()
+        cls.library = os.environ["REDIVU_LIBRARY"]
+        cls.recording = os.environ["REDIVU_TRAY_RECORDING_LIBRARY"]
+        cls.partial = os.environ["REDIVU_PARTIAL_LIBRARY"]
+        readings = json.loads(subprocess.run([os.environ["REDIVU_RECORDED_READINGS"]], check=True,
+                                             capture_output=True).stdout)
+        binary_defaults = {row["channel"]: row["value"] for row in cls.tables["binary_input_defaults"]}
+        # The inputs the recording library shows: its fixed readings and the defaults.
+        cls.recorded_inputs = {
+            "analog-in": {0: float(as_int32(readings["tick_count"])), 1: float(readings["second"]),
+                          2: float(readings["millisecond"]), 3: float(readings["caps_lock"])},
+            "binary-in": {0: readings["caps_lock"], 1: binary_defaults[1]},
+        }
+        with open(os.environ["REDIVU_MODULE_DEFINITION"], encoding="ascii") as definition:
+            cls.export_names = re.findall(r"^\s+([a-z]+)\s+@\d+", definition.read(), re.M)
+
+    def setUp(self):
+        handle, self.tray_log = tempfile.mkstemp(prefix="redivu-tray-")
+        os.close(handle)
+        os.environ["REDIVU_TRAY_LOG"] = self.tray_log
+
+    def tearDown(self):
+        os.unlink(self.tray_log)
+
+    def tray_commands(self):
+        with open(self.tray_log, encoding="ascii") as log:
+            return log.read().split()
+
+    def named(self, kind):
+        return [(k, name.decode("cp1252")) for k, name in expected_tables.named_channels(self.tables, kind)]
+
+    # The default view ---------------------------------------------------
+
+    def test_view_shows_texts_names_and_input_values(self):
+        run = probe(library=self.recording)
+        self.assertEqual(run.returncode, EXIT_SUCCESS, run.stderr)
+        lines = run.stdout.decode("utf-8").splitlines()
+        self.assertEqual(lines[0], expected_tables.text_bytes(self.tables["title"]).decode("cp1252"))
+        self.assertEqual(lines[1], expected_tables.text_bytes(self.tables["detail"]).decode("cp1252"))
+        self.assertEqual(lines[2], "library: " + self.recording)
+        for kind in expected_tables.KINDS:
+            for k, name in self.named(kind):
+                with self.subTest(kind=kind, channel=k):
+                    pattern = rf"^\s+{k}\s+{re.escape(name)}"
+                    if kind in self.recorded_inputs:
+                        value = self.recorded_inputs[kind][k]
+                        shown = repr(value).removesuffix(".0") if isinstance(value, float) else str(value)
+                        pattern += rf"\s+{re.escape(shown)}"
+                    matching = [line for line in lines if re.match(pattern + "$", line)]
+                    self.assertEqual(len(matching), 1, f"{pattern!r} in\n" + "\n".join(lines))
+
+    def test_view_json_has_every_named_channel(self):
+        run = probe("--json", library=self.recording)
+        self.assertEqual(run.returncode, EXIT_SUCCESS, run.stderr)
+        view = json.loads(run.stdout)
+        keys = {"analog-in": "analog_inputs", "analog-out": "analog_outputs", "binary-in": "binary_inputs",
+                "binary-out": "binary_outputs"}
+        for kind, key in keys.items():
+            with self.subTest(kind=kind):
+                self.assertEqual([(row["channel"], row["name"]) for row in view[key]], self.named(kind))
+                if kind in self.recorded_inputs:
+                    self.assertEqual({row["channel"]: row["value"] for row in view[key]}, self.recorded_inputs[kind])
+                else:
+                    self.assertTrue(all("value" not in row for row in view[key]))
+
+    def test_texts_reach_the_terminal_as_utf8(self):
+        run = probe(library=self.library)
+        accented = [row for row in self.tables["names"] if b"\xe9" in expected_tables.text_bytes(row)]
+        self.assertTrue(accented)
+        for row in accented:
+            self.assertIn(expected_tables.text_bytes(row).decode("cp1252").encode("utf-8"), run.stdout)
+        self.assertNotIn(b"\xe9", run.stdout.replace("é".encode("utf-8"), b""))
+
+    def test_max_limits_each_table(self):
+        for limit in (0, 1, 2):
+            with self.subTest(max=limit):
+                view = json.loads(probe("--json", "--max", str(limit), library=self.library).stdout)
+                for key in ("analog_inputs", "analog_outputs", "binary_inputs", "binary_outputs"):
+                    self.assertEqual([row["channel"] for row in view[key]],
+                                     list(range(min(limit, len(view[key]) if limit else 0))))
+                self.assertEqual(len(view["analog_inputs"]), min(limit, len(self.named("analog-in"))))
+
+    def test_default_library_is_the_one_beside_the_program(self):
+        with tempfile.TemporaryDirectory() as folder:
+            shutil.copy(os.environ["REDIVU_PROBE"], folder)
+            shutil.copy(self.recording, os.path.join(folder, "libredivu_syst_Kv.so"))
+            run = subprocess.run([os.path.join(folder, "redivu-probe"), "--json"], capture_output=True,
+                                 cwd="/", timeout=PROCESS_TIMEOUT)
+            self.assertEqual(run.returncode, EXIT_SUCCESS, run.stderr)
+            view = json.loads(run.stdout)
+            self.assertEqual(view["library"], os.path.join(folder, "libredivu_syst_Kv.so"))
+            self.assertEqual(view["analog_inputs"][0]["value"], self.recorded_inputs["analog-in"][0])
+
+    # --set --------------------------------------------------------------
+
+    def test_set_prints_what_the_library_returned(self):
+        cases = [("analog-out", row["channel"], repr(row["value"]), row["result"])
+                 for row in expected_tables.safe_rows(self.tables["analog_outputs"])]
+        cases += [("binary-out", row["channel"], str(row["value"]), row["result"])
+                  for row in expected_tables.safe_rows(self.tables["binary_outputs"])]
+        for kind, channel, value, result in cases:
+            with self.subTest(kind=kind, channel=channel, value=value):
+                run = probe("--set", kind, str(channel), value, "--json", library=self.recording)
+                self.assertEqual(run.returncode, EXIT_SUCCESS, run.stderr)
+                written = json.loads(run.stdout)
+                self.assertEqual(written["result"], result)
+                self.assertEqual(written["channel"], channel)
+                self.assertEqual(written["function"], "stdsad" if kind == "analog-out" else "stdsb")
+                text = probe("--set", kind, str(channel), value, library=self.recording).stdout.decode("utf-8")
+                self.assertRegex(text.strip(), rf"^{kind} {channel} \(.*\) <- {re.escape(value)}: \w+ returned ")
+        self.assertEqual(self.tray_commands(), [])
+
+    def test_set_on_output_zero_drives_the_tray_when_asked(self):
+        rows = [("analog-out", row) for row in self.tables["analog_outputs"] if row["tray"] != "none"]
+        rows += [("binary-out", row) for row in self.tables["binary_outputs"] if row["tray"] != "none"]
+        for kind, row in rows:
+            value = repr(row["value"]) if kind == "analog-out" else str(row["value"])
+            run = probe("--set", kind, "0", value, "--json", library=self.recording)
+            self.assertEqual(run.returncode, EXIT_SUCCESS, run.stderr)
+            self.assertEqual(json.loads(run.stdout)["result"], row["result"])
+        self.assertEqual(self.tray_commands(), [row["tray"] for _, row in rows])
+
+    def test_set_refuses_bad_values(self):
+        for arguments in (["analog-in", "1", "1"], ["binary-out", "1", "x"], ["analog-out", "z", "1"]):
+            with self.subTest(arguments=arguments):
+                run = probe("--set", *arguments, library=self.recording)
+                self.assertEqual(run.returncode, EXIT_USAGE)
+                self.assertIn(b"--set", run.stderr)
+                self.assertEqual(run.stdout, b"")
+        self.assertEqual(self.tray_commands(), [])
+
+    # --check ------------------------------------------------------------
+
+    def test_check_finds_and_calls_all_exports(self):
+        run = probe("--check", "--json", library=self.library)
+        self.assertEqual(run.returncode, EXIT_SUCCESS, run.stderr)
+        report = json.loads(run.stdout)
+        self.assertEqual(report["found"], EXPORT_COUNT)
+        self.assertEqual(report["missing"], [])
+        self.assertFalse(report["tray_allowed"])
+        self.assertEqual([entry["name"] for entry in report["exports"]], self.export_names)
+        names = {(row["kind"], row["channel"]): row for row in self.tables["names"]}
+        for entry in report["exports"]:
+            with self.subTest(export=entry["name"]):
+                self.assertTrue(entry["call"].startswith(entry["name"] + "("))
+                if isinstance(entry["result"], dict):
+                    # Every text's count before it matches its length.
+                    self.assertEqual(entry["result"]["count"], entry["result"]["bytes"])
+        title = next(e for e in report["exports"] if e["name"] == "stdtitre")["result"]
+        self.assertEqual(title["text"], expected_tables.text_bytes(self.tables["title"]).decode("cp1252"))
+        name = next(e for e in report["exports"] if e["name"] == "cnead")["result"]
+        self.assertEqual(name["text"], expected_tables.text_bytes(names[("analog-in", 0)]).decode("cp1252"))
+
+    def test_check_never_writes_output_zero_unless_allowed(self):
+        for arguments in (["--check"], ["--check", "--json"]):
+            with self.subTest(arguments=arguments):
+                run = probe(*arguments, library=self.recording)
+                self.assertEqual(run.returncode, EXIT_SUCCESS, run.stderr)
+        self.assertEqual(self.tray_commands(), [])
+        report = json.loads(probe("--check", "--json", library=self.recording).stdout)
+        for entry in report["exports"]:
+            if entry["name"] in WRITE_EXPORTS:
+                self.assertNotRegex(entry["call"], r"\(0(\.0)?,", entry["call"])
+
+    def test_check_with_allow_tray_closes_the_tray_once_per_write_export(self):
+        run = probe("--check", "--allow-tray", library=self.recording)
+        self.assertEqual(run.returncode, EXIT_SUCCESS, run.stderr)
+        self.assertIn(b"tray writes allowed", run.stdout)
+        self.assertEqual(self.tray_commands(), ["close"] * len(WRITE_EXPORTS))
+
+    def test_check_lists_missing_exports(self):
+        run = probe("--check", library=self.partial)
+        self.assertEqual(run.returncode, EXIT_MISSING)
+        lines = run.stdout.decode("utf-8").splitlines()
+        missing = [line.split()[1] for line in lines if line.strip().startswith("MISSING")]
+        found = [line.split()[1] for line in lines if line.strip().startswith("found")]
+        self.assertEqual(sorted(found), ["cea", "stdtitre"])
+        self.assertEqual(sorted(missing + found), sorted(self.export_names))
+        self.assertEqual(lines[-1], f"2 of {EXPORT_COUNT} exports found")
+
+    # Errors -------------------------------------------------------------
+
+    def test_view_names_the_missing_exports(self):
+        for arguments in ([], ["--watch", "--count", "1"], ["--set", "binary-out", "1", "1"]):
+            with self.subTest(arguments=arguments):
+                run = probe(*arguments, library=self.partial)
+                self.assertEqual(run.returncode, EXIT_MISSING)
+                message = run.stderr.decode("utf-8")
+                self.assertIn(self.partial, message)
+                named = set(re.findall(r"\b(std[a-z]+|c[a-z]+)\b", message.split(":", 2)[-1]))
+                self.assertEqual(named & (VIEW_EXPORTS | {"cea"}), VIEW_EXPORTS - {"stdtitre"})
+
+    def test_unloadable_library_names_path_and_reason(self):
+        with tempfile.TemporaryDirectory() as folder:
+            not_a_library = os.path.join(folder, "notes.txt")
+            with open(not_a_library, "w") as notes:
+                notes.write("not a library\n")
+            cases = [(os.path.join(folder, "absent.so"), "No such file"), (not_a_library, "")]
+            for path, reason in cases:
+                with self.subTest(path=path):
+                    run = probe(library=path)
+                    self.assertEqual(run.returncode, EXIT_NOT_LOADED)
+                    message = run.stderr.decode("utf-8")
+                    self.assertIn(f"cannot load {path}: ", message)
+                    self.assertGreater(len(message.split(f"cannot load {path}: ", 1)[1].strip()), 0)
+                    self.assertIn(reason, message)
+                    self.assertEqual(run.stdout, b"")
+
+    def test_bad_arguments_print_the_usage(self):
+        for arguments in (["--bogus"], ["--allow-tray"], ["--watch", "--check"], ["--max", "x"]):
+            with self.subTest(arguments=arguments):
+                run = probe(*arguments, library=self.library)
+                self.assertEqual(run.returncode, EXIT_USAGE)
+                self.assertIn(b"Usage", run.stderr)
+                self.assertIn(b"Exit status", run.stderr)
+        help_run = probe("--help")
+        self.assertEqual(help_run.returncode, EXIT_SUCCESS)
+        self.assertIn(b"Exit status", help_run.stdout)
+
+    # --watch ------------------------------------------------------------
+
+    def test_watch_prints_one_line_per_refresh_when_not_a_terminal(self):
+        for count in (1, 3):
+            with self.subTest(count=count):
+                run = probe("--watch", "--count", str(count), "--interval", "10", library=self.recording)
+                self.assertEqual(run.returncode, EXIT_SUCCESS, run.stderr)
+                lines = run.stdout.decode("utf-8").splitlines()
+                self.assertEqual(len(lines), count)
+                expected = "  ".join(f"{kind}: " + " ".join(
+                    f"{k}={repr(v).removesuffix('.0') if isinstance(v, float) else v}"
+                    for k, v in sorted(self.recorded_inputs[kind].items())) for kind in ("analog-in", "binary-in"))
+                self.assertEqual(lines, [expected] * count)
+
+    def test_watch_json_lines(self):
+        run = probe("--watch", "--count", "2", "--interval", "10", "--json", library=self.recording)
+        lines = run.stdout.decode("utf-8").splitlines()
+        self.assertEqual(len(lines), 2)
+        for line in lines:
+            values = json.loads(line)
+            self.assertEqual(values["analog_inputs"],
+                             [v for _, v in sorted(self.recorded_inputs["analog-in"].items())])
+            self.assertEqual(values["binary_inputs"],
+                             [v for _, v in sorted(self.recorded_inputs["binary-in"].items())])
+
+    def test_watch_waits_the_interval(self):
+        interval_ms, count = 150, 4
+        started = time.monotonic()
+        probe("--watch", "--count", str(count), "--interval", str(interval_ms), library=self.library)
+        self.assertGreaterEqual(time.monotonic() - started, (count - 1) * interval_ms / 1000)
+
+    def test_watch_values_change_on_the_live_library(self):
+        run = probe("--watch", "--count", "3", "--interval", "30", "--json", library=self.library)
+        ticks = [json.loads(line)["analog_inputs"][0] for line in run.stdout.decode("utf-8").splitlines()]
+        self.assertEqual(len(ticks), 3)
+        self.assertLess(ticks[0], ticks[2])
+
+    def test_ctrl_c_ends_watch_cleanly(self):
+        process = subprocess.Popen([os.environ["REDIVU_PROBE"], self.recording, "--watch", "--interval", "20"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        first = process.stdout.readline()
+        self.assertTrue(first)
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=PROCESS_TIMEOUT)
+        self.assertEqual(process.returncode, EXIT_SUCCESS, err)
+
+    def run_in_terminal(self, arguments, interrupt_after_lines=None):
+        pid, terminal = pty.fork()
+        if pid == 0:
+            os.execv(os.environ["REDIVU_PROBE"], [os.environ["REDIVU_PROBE"], self.recording] + arguments)
+        output = b""
+        interrupted = False
+        deadline = time.monotonic() + PROCESS_TIMEOUT
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([terminal], [], [], 0.1)
+            if ready:
+                try:
+                    chunk = os.read(terminal, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                output += chunk
+            if interrupt_after_lines and not interrupted and output.count(b"\n") >= interrupt_after_lines:
+                os.kill(pid, signal.SIGINT)
+                interrupted = True
+        _, status = os.waitpid(pid, 0)
+        os.close(terminal)
+        return os.waitstatus_to_exitcode(status), output.decode("utf-8")
+
+    def test_watch_redraws_in_place_on_a_terminal(self):
+        status, output = self.run_in_terminal(["--watch", "--count", "3", "--interval", "10"])
+        self.assertEqual(status, EXIT_SUCCESS)
+        self.assertTrue(output.startswith(HIDE_CURSOR), repr(output[:20]))
+        self.assertTrue(output.rstrip().endswith(SHOW_CURSOR), repr(output[-20:]))
+        view_lines = probe(library=self.recording).stdout.decode("utf-8").count("\n")
+        self.assertEqual([int(n) for n in CURSOR_UP.findall(output)], [view_lines] * 2)
+
+    def test_ctrl_c_on_a_terminal_shows_the_cursor_again(self):
+        status, output = self.run_in_terminal(["--watch", "--interval", "20"], interrupt_after_lines=40)
+        self.assertEqual(status, EXIT_SUCCESS)
+        self.assertGreaterEqual(len(CURSOR_UP.findall(output)), 1)
+        self.assertTrue(output.rstrip().endswith(SHOW_CURSOR), repr(output[-20:]))
+
+
+if __name__ == "__main__":
+    unittest.main()
