@@ -22,11 +22,12 @@ struct CallSetup {
     int thread = 0;
 };
 
-// A stack access of 8 bytes or more inside the callee's frame, as an offset
-// modulo 16; the library realigns the frames that need it, so these must not
-// move with the caller's alignment.
+// A stack access of 8 bytes or more inside the callee's frame, as its address
+// modulo 8 (the emulator reports a 16-byte access as two 8-byte ones). The
+// library realigns the frames that hold doubles, so these must not move with
+// the caller's alignment.
 struct WideFrameAccess {
-    std::uint32_t address_mod_16;
+    std::uint32_t address_mod_8;
     std::uint32_t size;
     bool operator==(const WideFrameAccess &) const = default;
 };

@@ -110,7 +110,7 @@ void EmulatedHost::on_stack_access(uc_engine *, uc_mem_type, std::uint64_t addre
     if (host.frame_accesses_ == nullptr || size < static_cast<int>(kWideAccess)) return;
     if (address >= host.watched_entry_esp_) return;  // the caller's area: return address and arguments
     host.frame_accesses_->push_back(
-        {static_cast<std::uint32_t>(address) % kStackAlignment, static_cast<std::uint32_t>(size)});
+        {static_cast<std::uint32_t>(address) % kWideAccess, static_cast<std::uint32_t>(size)});
 }
 
 CallOutcome EmulatedHost::call_address(std::uint32_t address, const Arguments &arguments,
