@@ -3,6 +3,7 @@
 #include "apparatus/system.h"
 #include "apparatus/texts.h"
 #include "exports/conversions.h"
+#include "exports/nearest_arithmetic.h"
 
 namespace redivu::apparatus {
 namespace {
@@ -26,8 +27,7 @@ double analog_input_read(std::int32_t k) {
     if (k == 1) return system::clock_reading().second;
     if (k == 2) return system::clock_reading().millisecond;
     if (k == 3) return system::verrmaj();
-    const double product = widen_unsigned(k) * kDefaultInputSlope;
-    return product + kDefaultInputOffset;
+    return multiply_add_to_nearest(widen_unsigned(k), kDefaultInputSlope, kDefaultInputOffset);
 }
 
 double analog_output_write(std::int32_t k, double v) {

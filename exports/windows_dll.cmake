@@ -2,6 +2,7 @@
 # start-up (the entry point does nothing), runtime libraries linked in so the
 # only imports are system DLLs, ASLR and DEP on.
 target_sources(redivu_syst_Kv PRIVATE entry_windows.cpp ${REDIVU_MODULE_DEFINITION})
+
 # Version resource from the project version (adds no import).
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/version.rc @ONLY)
 target_sources(redivu_syst_Kv PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
@@ -9,8 +10,7 @@ redivu_library_flags(redivu_syst_Kv)
 target_link_options(redivu_syst_Kv PRIVATE
   -nostartfiles -static -static-libgcc -static-libstdc++
   -Wl,--dynamicbase -Wl,--nxcompat -Wl,--enable-stdcall-fixup
-  -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc
-  -Wl,--out-implib,${CMAKE_CURRENT_BINARY_DIR}/libredivu_syst_Kv.dll.a)
+  -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc)
 if(REDIVU_WIN32)
   target_link_options(redivu_syst_Kv PRIVATE -Wl,-e,_DllMain@12)
 else()
