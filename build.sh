@@ -6,7 +6,7 @@ tools/setup.sh
 
 for preset in win32 win64 linux; do
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
+  cmake --build --preset "$preset" --target redivu_dist
 done
 
 echo
@@ -14,3 +14,7 @@ echo "Built:"
 for file in dist/win32/redivu_syst_Kv.dll dist/win64/redivu_syst_Kv.dll dist/linux-x86_64/libredivu_syst_Kv.so; do
   printf '  %-40s %8d bytes\n' "$file" "$(stat -c %s "$file")"
 done
+
+echo
+echo "The apparatus, as the Linux library shows it (dist/linux-x86_64/redivu-probe):"
+dist/linux-x86_64/redivu-probe

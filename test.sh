@@ -36,10 +36,11 @@ build_preset() {
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1"
 }
 
-for preset in win32 win64 linux asan tsan; do
+# The Windows builds come first: the Linux suites test the DLLs in dist/.
+for preset in win32 win64 linux asan tsan fuzz; do
   run_suite "build $preset" build_preset "$preset"
 done
-for preset in linux asan tsan; do
+for preset in linux asan tsan fuzz; do
   run_suite "tests $preset" ctest --preset "$preset"
 done
 
