@@ -9,19 +9,23 @@
 namespace redivu {
 
 // Aligned like its count, so the object runs to the end of the 32-bit word
-// that holds the NUL: copies move texts a word at a time.
+// that holds the NUL: copies move texts a word at a time. An aggregate made
+// by counted() rather than a class with a constructor: compilers put constant
+// aggregates in read-only storage, but not always constant class objects.
 template <std::size_t SizeWithNul>
 struct CountedText {
     std::uint32_t count;
     char bytes[SizeWithNul];
 
-    constexpr explicit CountedText(const char (&text)[SizeWithNul])
-        : count(SizeWithNul - 1), bytes{} {
-        for (std::size_t i = 0; i < SizeWithNul; ++i) bytes[i] = text[i];
-    }
-
     constexpr const char *text() const { return bytes; }
 };
+
+template <std::size_t SizeWithNul>
+constexpr CountedText<SizeWithNul> counted(const char (&text)[SizeWithNul]) {
+    CountedText<SizeWithNul> result{SizeWithNul - 1, {}};
+    for (std::size_t i = 0; i < SizeWithNul; ++i) result.bytes[i] = text[i];
+    return result;
+}
 
 // The count that precedes every text the library hands out (little-endian on
 // every platform the library is built for).

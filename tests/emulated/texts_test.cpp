@@ -58,7 +58,7 @@ protected:
     }
 };
 
-TEST_F(Texts, ConstantsLiveInTheLibraryImageAndStayPut) {
+TEST_F(Texts, ConstantsLiveInReadOnlyDataAndStayPut) {
     int row = 0;
     for (const auto &exports : kTextExports) {
         for (const std::int32_t channel : kNamedChannels) {
@@ -67,6 +67,9 @@ TEST_F(Texts, ConstantsLiveInTheLibraryImageAndStayPut) {
             ASSERT_NE(section, nullptr) << "row " << row << ": " << exports.constant << "(" << channel << ") at "
                                         << std::hex << text.address;
             EXPECT_EQ(text.count, text.bytes.size()) << "row " << row << ": " << exports.constant << "(" << channel << ")";
+            // A host that writes through a constant must fault, not change it.
+            EXPECT_EQ(section->characteristics & kSectionWritable, 0u)
+                << "row " << row << ": " << exports.constant << "(" << channel << ") lies in writable " << section->name;
             const GuestText again = text_of(exports.constant, channel);
             EXPECT_EQ(again.address, text.address) << "row " << row << ": a constant moved";
             ++row;
