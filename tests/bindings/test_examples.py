@@ -1,4 +1,4 @@
-"""The three caller examples of docs/callers.md: each is the very file the
+"""The three caller examples of the README: each is the very file the
 build compiles or runs, and its output is checked against the shared tables."""
 import os
 import re

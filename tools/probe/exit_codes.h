@@ -1,4 +1,4 @@
-// The exit status of redivu-probe, documented in docs/callers.md and in --help.
+// The exit status of redivu-probe, documented in the README and in --help.
 #pragma once
 
 namespace redivu::probe {
