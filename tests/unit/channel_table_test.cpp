@@ -106,13 +106,7 @@ TEST_F(ChannelTable, AnalogOutputWrites) {
     for (const auto &c : expect::kAnalogOutputs) {
         fake::reset();
         EXPECT_EQ(stdsad(c.channel, c.value), c.result) << "row " << row;
-        const auto sent = fake::tray_commands();
-        if (c.tray == Tray::none) {
-            EXPECT_TRUE(sent.empty()) << "row " << row;
-        } else {
-            ASSERT_EQ(sent.size(), 1u) << "row " << row;
-            EXPECT_EQ(sent[0], c.tray) << "row " << row << ": value " << c.value;
-        }
+        EXPECT_TRUE(sent_only(c.tray)) << "row " << row;
         ++row;
     }
 }
@@ -133,9 +127,7 @@ TEST_F(ChannelTable, AnalogOutputIntegerForm) {
     for (const auto &c : expect::kAnalogOutputIntegers) {
         fake::reset();
         EXPECT_EQ(stdsa(c.channel, c.value), c.result) << "row " << row;
-        const auto sent = fake::tray_commands();
-        ASSERT_EQ(sent.size(), c.tray == Tray::none ? 0u : 1u) << "row " << row;
-        if (!sent.empty()) EXPECT_EQ(sent[0], c.tray) << "row " << row;
+        EXPECT_TRUE(sent_only(c.tray)) << "row " << row;
         ++row;
     }
 }
@@ -145,9 +137,7 @@ TEST_F(ChannelTable, BinaryOutputWrites) {
     for (const auto &c : expect::kBinaryOutputs) {
         fake::reset();
         EXPECT_EQ(stdsb(c.channel, c.value), c.result) << "row " << row;
-        const auto sent = fake::tray_commands();
-        ASSERT_EQ(sent.size(), c.tray == Tray::none ? 0u : 1u) << "row " << row;
-        if (!sent.empty()) EXPECT_EQ(sent[0], c.tray) << "row " << row;
+        EXPECT_TRUE(sent_only(c.tray)) << "row " << row;
         ++row;
     }
 }

@@ -125,9 +125,7 @@ TEST_F(ExportFamilies, AllDoubleAnalogWritesPassTheValueUnrounded) {
         for (const auto form : {stdsadouble, csadouble}) {
             fake::reset();
             EXPECT_EQ(form(c.channel, c.value), c.result) << "row " << row;
-            const auto sent = fake::tray_commands();
-            ASSERT_EQ(sent.size(), c.tray == Tray::none ? 0u : 1u) << "row " << row;
-            if (!sent.empty()) EXPECT_EQ(sent[0], c.tray) << "row " << row;
+            EXPECT_TRUE(sent_only(c.tray)) << "row " << row;
         }
         ++row;
     }
@@ -142,9 +140,7 @@ TEST_F(ExportFamilies, AllDoubleBinaryWritesRoundBothArguments) {
         for (const auto form : {stdsbdouble, csbdouble}) {
             fake::reset();
             EXPECT_EQ(form(c.channel, c.value), c.result) << "row " << row;
-            const auto sent = fake::tray_commands();
-            ASSERT_EQ(sent.size(), c.tray == Tray::none ? 0u : 1u) << "row " << row;
-            if (!sent.empty()) EXPECT_EQ(sent[0], c.tray) << "row " << row;
+            EXPECT_TRUE(sent_only(c.tray)) << "row " << row;
         }
         ++row;
     }
