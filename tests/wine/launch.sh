@@ -13,6 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-env.sh"
 
 readonly skipped_exit_code=77
+readonly control_give_up_seconds=60
 
 bitness=$1; shift
 wine_select "$bitness"
@@ -23,6 +24,14 @@ if [ "$bitness" = win32 ]; then
     exit $skipped_exit_code
   fi
 fi
+# Threads that cannot run together here fail without the library as well
+# (tests/wine/thread_control.h): then the threads test is left out, in one line.
+program=$1
+if ! timeout "$control_give_up_seconds" "$WINE_LOADER" "$program" --thread-control >/dev/null 2>&1; then
+  echo "SKIPPED: Threads test not run: threads doing plain integer work, without the library, already fail under $bitness Wine here (an emulated CPU that cannot run threads together)"
+  set -- "$@" "--gtest_filter=-Threads.*"
+fi
+
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 status=0

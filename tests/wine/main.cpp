@@ -1,4 +1,5 @@
 // Runs the suite against the DLL named by --library=PATH (a Windows path).
+// With --thread-control it only runs the threads control (thread_control.h).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "tests/wine/loaded_library.h"
+#include "tests/wine/thread_control.h"
 
 namespace {
 constexpr char kLibraryOption[] = "--library=";
@@ -15,6 +17,7 @@ int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     std::string path;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], redivu::wine::kThreadControlOption) == 0) return redivu::wine::run_thread_control();
         if (std::strncmp(argv[i], kLibraryOption, sizeof kLibraryOption - 1) == 0) {
             path = argv[i] + sizeof kLibraryOption - 1;
         }

@@ -14,11 +14,12 @@
 
 #include "tests/wine/call_plan.h"
 #include "tests/wine/probed_call.h"
+#include "tests/wine/thread_control.h"
 
 namespace redivu::wine {
 namespace {
 
-constexpr int kThreads = 8;
+constexpr int kThreads = kTestThreads;
 // Rounds over the whole list per thread: fewer on a 32-bit build, which runs
 // on an emulated CPU here.
 constexpr int kRounds = sizeof(void *) == 4 ? 20 : 200;
