@@ -51,6 +51,8 @@ register_qemu_i386() {
   if [ ! -e "$binfmt_dir/qemu-i386" ]; then
     printf ':qemu-i386:M::%s:%s:%s:F\n' "$qemu_i386_magic" "$qemu_i386_mask" "$qemu_i386" \
       >"$binfmt_dir/register" 2>/dev/null || return 0
+  elif [ "$(head -n 1 "$binfmt_dir/qemu-i386")" != enabled ]; then
+    echo 1 >"$binfmt_dir/qemu-i386" 2>/dev/null || return 0
   fi
 }
 

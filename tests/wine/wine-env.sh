@@ -35,6 +35,8 @@ wine32_unavailable_reason() {
     echo "this kernel runs no 32-bit x86 code and binfmt_misc is not mounted (tools/setup-wine.sh mounts it as root)"
   elif [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
     echo "this kernel runs no 32-bit x86 code and qemu-i386 is not registered in binfmt_misc (tools/setup-wine.sh registers it as root)"
+  elif [ "$(head -n 1 /proc/sys/fs/binfmt_misc/qemu-i386)" != enabled ]; then
+    echo "this kernel runs no 32-bit x86 code and the qemu-i386 entry of binfmt_misc is disabled (tools/setup-wine.sh enables it as root)"
   else
     echo "the 32-bit Wine loader does not start even with qemu-i386 registered"
   fi
