@@ -11,7 +11,7 @@ namespace {
 // Exact doubles the rows compute with, given by their bits so that no
 // compiler or host setting can pick a neighbour.
 constexpr double kDefaultInputSlope = double_from_bits(0x3FF199999999999A);   // 1.1
-constexpr double kDefaultInputOffset = 3.0;
+constexpr std::uint32_t kDefaultInputOffset = 3;
 constexpr double kTrayOpenThreshold = double_from_bits(0x3FECCCCCCCCCCCCD);   // 0.9
 constexpr double kTrayChannelResult = double_from_bits(0x4011C6A7EF9DB22D);   // 4.444
 constexpr double kFictiveOutputResult = 1.0;
@@ -27,7 +27,7 @@ double analog_input_read(std::int32_t k) {
     if (k == 1) return system::clock_reading().second;
     if (k == 2) return system::clock_reading().millisecond;
     if (k == 3) return system::verrmaj();
-    return multiply_add_to_nearest(widen_unsigned(k), kDefaultInputSlope, kDefaultInputOffset);
+    return multiply_add_to_nearest(static_cast<std::uint32_t>(k), kDefaultInputSlope, kDefaultInputOffset);
 }
 
 double analog_output_write(std::int32_t k, double v) {

@@ -1,0 +1,58 @@
+// The integer multiply-add against the processor's own double arithmetic in
+// the default rounding mode, which it must reproduce bit for bit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+#include "exports/conversions.h"
+#include "exports/nearest_arithmetic.h"
+
+namespace redivu {
+namespace {
+
+constexpr double kSlope = double_from_bits(0x3FF199999999999A);  // 1.1
+
+// volatile keeps the compiler from folding the reference at build time.
+double reference(std::uint32_t u, double factor, std::uint32_t offset) {
+    volatile double product = static_cast<double>(u) * factor;
+    volatile double sum = product + static_cast<double>(offset);
+    return sum;
+}
+
+::testing::AssertionResult agrees(std::uint32_t u, double factor, std::uint32_t offset) {
+    const double got = multiply_add_to_nearest(u, factor, offset);
+    const double want = reference(u, factor, offset);
+    if (bits_of(got) == bits_of(want)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "u = " << u << ", factor bits " << std::hex << bits_of(factor)
+                                         << ", offset " << std::dec << offset << ": got " << got << ", want " << want;
+}
+
+TEST(MultiplyAddToNearest, EverySmallChannel) {
+    for (std::uint32_t u = 0; u < (1u << 20); ++u) ASSERT_TRUE(agrees(u, kSlope, 3));
+}
+
+TEST(MultiplyAddToNearest, AroundEveryPowerOfTwo) {
+    for (int power = 0; power < 32; ++power) {
+        const std::uint32_t base = std::uint32_t{1} << power;
+        for (std::uint32_t delta = 0; delta < 64; ++delta) {
+            ASSERT_TRUE(agrees(base + delta, kSlope, 3));
+            ASSERT_TRUE(agrees(base - delta, kSlope, 3));
+        }
+    }
+    ASSERT_TRUE(agrees(UINT32_MAX, kSlope, 3));
+}
+
+TEST(MultiplyAddToNearest, RandomChannelsFactorsAndOffsets) {
+    std::mt19937_64 random(20261214);
+    for (int i = 0; i < 2000000; ++i) {
+        const auto u = static_cast<std::uint32_t>(random());
+        // Any double in [1, 2): exponent of 1, random fraction.
+        const double factor = double_from_bits(0x3FF0000000000000 | (random() & 0x000FFFFFFFFFFFFF));
+        const auto offset = static_cast<std::uint32_t>(random() % 8);
+        ASSERT_TRUE(agrees(u, factor, offset));
+    }
+}
+
+}  // namespace
+}  // namespace redivu
