@@ -44,6 +44,15 @@ for preset in linux asan tsan fuzz; do
   run_suite "tests $preset" ctest --preset "$preset"
 done
 
+# The DLLs under Wine: win64 natively, win32 on an emulated CPU.
+if tools/setup-wine.sh; then
+  for preset in win64 win32; do
+    run_suite "tests $preset (Wine)" tests/wine/run.sh "$preset"
+  done
+else
+  run_suite "Wine set-up" false
+fi
+
 echo
 [ ${#failed_suites[@]} -eq 0 ] || echo "failing: ${failed_suites[*]}"
 echo "${passed} passed, ${failed} failed"
