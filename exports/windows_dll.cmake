@@ -8,7 +8,7 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/version.rc.in ${CMAKE_CURRENT_BINARY_
 target_sources(redivu_syst_Kv PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
 redivu_library_flags(redivu_syst_Kv)
 target_link_options(redivu_syst_Kv PRIVATE
-  -nostartfiles -static -static-libgcc -static-libstdc++
+  -nostartfiles -static -static-libgcc -static-libstdc++ -s
   -Wl,--dynamicbase -Wl,--nxcompat -Wl,--enable-stdcall-fixup
   -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc)
 if(REDIVU_WIN32)
