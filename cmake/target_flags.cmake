@@ -15,6 +15,7 @@ function(redivu_library_flags target)
     target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse -mincoming-stack-boundary=2 -mpreferred-stack-boundary=2)
   endif()
   if(NOT WIN32)
-    target_compile_options(${target} PRIVATE -fPIC -fvisibility=hidden -fvisibility-inlines-hidden)
+    # Calls between the exports bind inside the library: no host may interpose them.
+    target_compile_options(${target} PRIVATE -fPIC -fvisibility=hidden -fvisibility-inlines-hidden -fno-semantic-interposition)
   endif()
 endfunction()

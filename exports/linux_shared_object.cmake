@@ -13,5 +13,6 @@ file(WRITE ${version_script} "{\n  global:\n${exported_names}  local: *;\n};\n")
 redivu_library_flags(redivu_syst_Kv)
 target_link_options(redivu_syst_Kv PRIVATE
   -Wl,--version-script=${version_script} -Wl,--no-undefined -Wl,-z,relro,-z,now
+  -Wl,-Bsymbolic-functions  # calls from one export to another stay inside the library
   -static-libgcc -static-libstdc++)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${REDIVU_MODULE_DEFINITION})
