@@ -14,6 +14,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 readonly skipped_exit_code=77
 readonly control_give_up_seconds=60
+# qemu-i386 itself sometimes dies (SIGSEGV inside the emulator) when Wine's
+# own service threads run alongside the test; such a run says nothing about
+# the library, so it is run again, at most this many times in all, in a line.
+readonly emulator_attempts=3
+readonly emulator_crash_mark="qemu: uncaught target signal"
 
 bitness=$1; shift
 wine_select "$bitness"
@@ -34,7 +39,17 @@ fi
 
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
-status=0
-"$WINE_LOADER" "$@" >"$output" 2>&1 || status=$?
+attempt=1
+while :; do
+  status=0
+  "$WINE_LOADER" "$@" >"$output" 2>&1 || status=$?
+  if [ "$status" -eq 0 ] || [ "$bitness" != win32 ] || [ "$attempt" -ge "$emulator_attempts" ] ||
+     ! grep -q "$emulator_crash_mark" "$output"; then
+    break
+  fi
+  cat "$output"
+  attempt=$((attempt + 1))
+  echo "RETRY: the emulated 32-bit CPU crashed (not a test failure); attempt $attempt of $emulator_attempts"
+done
 cat "$output"
 exit $status
