@@ -16,25 +16,26 @@ constexpr double double_from_bits(std::uint64_t bits) { return std::bit_cast<dou
 
 inline constexpr std::int32_t kInt32Unfit = INT32_MIN;
 
+// The layout of an IEEE 754 double.
+inline constexpr int kFractionBits = 52;
+inline constexpr int kExponentBias = 1023;
+inline constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
+inline constexpr unsigned kExponentAllOnes = 0x7FF;
+
 // Nearest integer, ties to even; kInt32Unfit for NaN, infinities and values
 // whose rounding falls outside int32.
 constexpr std::int32_t to_int32(double x) {
-    constexpr int kMantissaBits = 52;
-    constexpr int kExponentBias = 1023;
-    constexpr std::uint64_t kMantissaMask = (std::uint64_t{1} << kMantissaBits) - 1;
-    constexpr unsigned kExponentAllOnes = 0x7FF;
-
     const std::uint64_t bits = bits_of(x);
     const bool negative = (bits >> 63) != 0;
-    const unsigned exponent = static_cast<unsigned>(bits >> kMantissaBits) & kExponentAllOnes;
+    const unsigned exponent = static_cast<unsigned>(bits >> kFractionBits) & kExponentAllOnes;
 
     if (exponent == kExponentAllOnes) return kInt32Unfit;         // NaN or infinity
     if (exponent < kExponentBias - 1) return 0;                   // |x| < 0.5, denormals, zeros
-    if (exponent >= kExponentBias + kMantissaBits) return kInt32Unfit;  // |x| >= 2^52
+    if (exponent >= kExponentBias + kFractionBits) return kInt32Unfit;  // |x| >= 2^52
 
     // |x| = significand / 2^shift with 1 <= shift <= 53.
-    const std::uint64_t significand = (bits & kMantissaMask) | (kMantissaMask + 1);
-    const unsigned shift = kExponentBias + kMantissaBits - exponent;
+    const std::uint64_t significand = (bits & kFractionMask) | (kFractionMask + 1);
+    const unsigned shift = kExponentBias + kFractionBits - exponent;
     std::uint64_t magnitude = significand >> shift;
     const std::uint64_t remainder = significand & ((std::uint64_t{1} << shift) - 1);
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);

@@ -13,9 +13,7 @@
 namespace redivu {
 namespace nearest_detail {
 
-constexpr int kSignificandBits = 53;
-constexpr int kExponentBias = 1023;
-constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << (kSignificandBits - 1)) - 1;
+constexpr int kSignificandBits = kFractionBits + 1;
 
 // An exact value significand × 2^exponent.
 struct Scaled {
@@ -46,7 +44,7 @@ constexpr double to_double(Scaled value) {
     const int length = 64 - std::countl_zero(value.significand);
     const std::uint64_t normalized = value.significand << (kSignificandBits - length);
     const int exponent = value.exponent + length - 1;
-    return double_from_bits((static_cast<std::uint64_t>(exponent + kExponentBias) << (kSignificandBits - 1)) |
+    return double_from_bits((static_cast<std::uint64_t>(exponent + kExponentBias) << kFractionBits) |
                             (normalized & kFractionMask));
 }
 
@@ -58,7 +56,7 @@ constexpr double to_double(Scaled value) {
 constexpr double multiply_add_to_nearest(std::uint32_t u, double factor, std::uint32_t offset) {
     using namespace nearest_detail;
     const std::uint64_t factor_significand = (bits_of(factor) & kFractionMask) | (kFractionMask + 1);
-    constexpr int kFactorExponent = -(kSignificandBits - 1);  // factor in [1, 2)
+    constexpr int kFactorExponent = -kFractionBits;  // factor in [1, 2)
 
     // u × factor_significand, up to 85 bits, as high × 2^32 + low.
     const std::uint64_t low_product = u * (factor_significand & 0xFFFFFFFF);
