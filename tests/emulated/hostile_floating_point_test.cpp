@@ -1,15 +1,18 @@
 // Every numeric case again under floating-point states a host may run with:
 // results identical to the default state, control word and MXCSR unchanged.
-// (The emulator applies rounding and precision but sets no exception flags,
-// so flags are checked by the suite that runs under Wine, not here.)
+// The CPU emulator applies rounding and precision but sets no exception
+// flags, so flags are checked by the suite that runs under Wine, not here;
+// the suite says so in one line.
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "host_support.h"
 #include "tests/support/expectations.h"
+#include "tests/support/x87_fields.h"
 
 namespace redivu::emulated {
 namespace {
@@ -77,6 +80,10 @@ class HostileFloatingPoint : public ::testing::TestWithParam<FloatingPointState>
 
 TEST_P(HostileFloatingPoint, ResultsMatchTheDefaultStateAndTheStateIsLeftAlone) {
     const FloatingPointState &state = GetParam();
+    static const bool said = (std::printf("hostile floating point: the CPU emulator sets no exception flags; "
+                                          "flags are checked under Wine\n"),
+                              true);
+    (void)said;
     EmulatedHost host(REDIVU_WIN32_DLL);
     host.platform().tick_count = 0x80000001;
     host.platform().system_time.second = 42;
@@ -94,9 +101,11 @@ TEST_P(HostileFloatingPoint, ResultsMatchTheDefaultStateAndTheStateIsLeftAlone) 
             EXPECT_EQ(testing::comparable_result(host, signature, outcome),
                       testing::comparable_result(host, signature, reference))
                 << name << " row " << row << " under " << state.what;
-            EXPECT_EQ(outcome.x87_control_after, state.x87_control) << name << " row " << row;
+            EXPECT_EQ(x87::control_bits(outcome.x87_control_after), x87::control_bits(state.x87_control))
+                << name << " row " << row;
             EXPECT_EQ(outcome.mxcsr_after, state.mxcsr) << name << " row " << row;
-            EXPECT_EQ(reference.x87_control_after, kDefaultX87Control) << name << " row " << row;
+            EXPECT_EQ(x87::control_bits(reference.x87_control_after), x87::control_bits(kDefaultX87Control))
+                << name << " row " << row;
             EXPECT_EQ(reference.mxcsr_after, kDefaultMxcsr) << name << " row " << row;
             ++row;
         }

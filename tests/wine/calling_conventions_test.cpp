@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "tests/support/x87_fields.h"
 #include "tests/wine/export_catalogue.h"
 #include "tests/wine/probed_call.h"
 
@@ -15,12 +16,8 @@ namespace {
 
 constexpr bool kThirtyTwoBit = sizeof(void *) == 4;
 constexpr std::uint32_t kMisalignments[] = {0, 4, 8, 12};
-constexpr std::uint32_t kEmptyTags = 0xFFFF;
-constexpr std::uint32_t kTagBitsPerRegister = 2;
-constexpr std::uint32_t kEmptyTag = 3;
-constexpr std::uint32_t kTopShift = 11;
-constexpr std::uint32_t kTopMask = 7;
-constexpr std::uint32_t kStackFault = 0x0040;
+// The physical register a single pushed value lands in, TOP being 0 before.
+constexpr unsigned kFirstPushed = 7;
 
 // Arguments without side effects: channel 4 has a default row everywhere.
 constexpr std::int32_t kChannel = 4;
@@ -29,14 +26,6 @@ constexpr double kValue = 2.5;
 Argument argument_for(Parameter kind, bool is_channel) {
     if (kind == Parameter::int32) return int_argument(is_channel ? kChannel : 3);
     return real_argument(is_channel ? static_cast<double>(kChannel) : kValue);
-}
-
-std::uint32_t top_of(const X87Environment &environment) {
-    return (environment.status >> kTopShift) & kTopMask;
-}
-
-std::uint32_t tag_of(const X87Environment &environment, std::uint32_t physical_register) {
-    return (environment.tags >> (kTagBitsPerRegister * physical_register)) & kEmptyTag;
 }
 
 TEST(CallingConventions, StackRegistersAndResultsAsDeclared) {
@@ -61,15 +50,20 @@ TEST(CallingConventions, StackRegistersAndResultsAsDeclared) {
 
             if (kThirtyTwoBit && row.result == Result::real) {
                 // One value pushed: TOP moved from 0 to 7, register 7 full, the rest empty.
-                EXPECT_EQ(top_of(frame.after_call), 7u) << where << ": x87 TOP after the call";
-                EXPECT_NE(tag_of(frame.after_call, 7), kEmptyTag) << where << ": ST0 empty after the call";
-                EXPECT_EQ(frame.after_call.tags | (kEmptyTag << 14), kEmptyTags) << where << ": more than ST0 in use";
-                EXPECT_EQ(frame.after_pop.tags & kEmptyTags, kEmptyTags) << where << ": x87 stack not empty after the pop";
-                EXPECT_EQ(top_of(frame.after_pop), 0u) << where;
-                EXPECT_EQ(frame.after_pop.status & kStackFault, 0u) << where << ": popping the result faulted";
+                EXPECT_EQ(x87::top_of(frame.after_call.status), kFirstPushed) << where << ": x87 TOP after the call";
+                EXPECT_NE(x87::tag_of(frame.after_call.tags, kFirstPushed), x87::kEmptyTag)
+                    << where << ": ST0 empty after the call";
+                EXPECT_TRUE(x87::all_empty_but(frame.after_call.tags, kFirstPushed))
+                    << where << ": more than ST0 in use, tag word " << x87::tag_word(frame.after_call.tags);
+                EXPECT_TRUE(x87::all_empty(frame.after_pop.tags))
+                    << where << ": x87 stack not empty after the pop, tag word " << x87::tag_word(frame.after_pop.tags);
+                EXPECT_EQ(x87::top_of(frame.after_pop.status), 0u) << where;
+                EXPECT_EQ(x87::status_word(frame.after_pop.status) & x87::kStackFault, 0u)
+                    << where << ": popping the result faulted";
             } else {
-                EXPECT_EQ(frame.after_call.tags & kEmptyTags, kEmptyTags) << where << ": x87 stack not empty";
-                EXPECT_EQ(top_of(frame.after_call), 0u) << where << ": x87 TOP moved";
+                EXPECT_TRUE(x87::all_empty(frame.after_call.tags))
+                    << where << ": x87 stack not empty, tag word " << x87::tag_word(frame.after_call.tags);
+                EXPECT_EQ(x87::top_of(frame.after_call.status), 0u) << where << ": x87 TOP moved";
             }
             if (misalignment == 0) {
                 reference = call.value;

@@ -20,9 +20,6 @@ inline constexpr FloatingPointState kDefaultState{0x027F, 0x1F80};
 inline constexpr std::uint32_t kForbiddenFlags = 0x0001 | 0x0004 | 0x0008;
 // MXCSR: the flag bits; the rest is control.
 inline constexpr std::uint32_t kMxcsrFlags = 0x003F;
-inline constexpr std::uint32_t kX87ControlBits = 0x1F3F;   // the bits FLDCW keeps
-inline constexpr std::uint32_t kX87PrecisionBits = 0x0300;
-inline constexpr std::uint32_t kX87SinglePrecision = 0x0000;
 
 // True when this CPU loads a double onto the x87 stack exactly under single
 // precision control, as the architecture defines. Some CPU emulators cut the

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/support/x87_fields.h"
 #include "tests/wine/call_plan.h"
 #include "tests/wine/floating_point_state.h"
 #include "tests/wine/probed_call.h"
@@ -63,18 +64,19 @@ TEST(FloatingPointState, NoFlagNoControlChangeSameResults) {
         for (std::uint32_t mxcsr : kMxcsrSettings) {
             const FloatingPointState state{x87, mxcsr};
             ++states;
-            const bool compare = compare_single_precision || (x87 & kX87PrecisionBits) != kX87SinglePrecision;
+            const bool compare = compare_single_precision || (x87 & x87::kPrecisionControlBits) != x87::kSinglePrecision;
             for (std::size_t i = 0; i < calls.size(); ++i) {
                 const PlannedCall &call = calls[i];
                 const ProbedCall result = probe_export(*call.row, call.first, call.second, state);
                 ++probed;
                 const std::string where = "call " + std::to_string(i) + " " + describe(call) + " under " + state_name(state);
-                const std::uint32_t x87_flags = result.frame.after_call.status & kForbiddenFlags;
+                const std::uint32_t x87_flags = x87::status_word(result.frame.after_call.status) & kForbiddenFlags;
                 const std::uint32_t sse_flags = result.frame.mxcsr_out & kForbiddenFlags;
                 if (x87_flags != 0) findings.report(where + ": x87 status flags " + std::to_string(x87_flags));
                 if (sse_flags != 0) findings.report(where + ": MXCSR flags " + std::to_string(sse_flags));
-                if ((result.frame.after_call.control & kX87ControlBits) != (x87 & kX87ControlBits)) {
-                    findings.report(where + ": x87 control word now " + std::to_string(result.frame.after_call.control));
+                if (x87::control_bits(result.frame.after_call.control) != x87::control_bits(x87)) {
+                    findings.report(where + ": x87 control word now " +
+                                    std::to_string(x87::control_bits(result.frame.after_call.control)));
                 }
                 if ((result.frame.mxcsr_out & ~kMxcsrFlags) != (mxcsr & ~kMxcsrFlags)) {
                     findings.report(where + ": MXCSR now " + std::to_string(result.frame.mxcsr_out));

@@ -5,6 +5,7 @@
 
 #include "host/guest_layout.h"
 #include "host/x87_extended.h"
+#include "tests/support/x87_fields.h"
 
 namespace redivu::emulated {
 namespace {
@@ -19,8 +20,6 @@ constexpr std::uint32_t kScratchRegisterGarbage = 0xC0FFEE99;
 constexpr std::uint32_t kEflagsInterruptsOnly = 0x202;  // direction flag clear
 constexpr std::uint16_t kX87StatusClear = 0;
 constexpr std::uint16_t kX87AllEmpty = 0xFFFF;
-constexpr unsigned kX87TopShift = 11;
-constexpr unsigned kX87TopMask = 7;
 constexpr unsigned kX87Registers = 8;
 // Room left above the arguments at the top of a thread's stack.
 constexpr std::uint32_t kStackHeadroom = 0x400;
@@ -32,8 +31,6 @@ std::string hex(std::uint32_t value) {
     text << "0x" << std::hex << value;
     return text.str();
 }
-
-unsigned x87_top(std::uint16_t status) { return (status >> kX87TopShift) & kX87TopMask; }
 
 }  // namespace
 
@@ -173,7 +170,7 @@ CallOutcome EmulatedHost::call_address(std::uint32_t address, const Arguments &a
     check_uc(uc_reg_read(m.engine(), UC_X86_REG_FPSW, &outcome.x87_status_after), "read FPSW");
     check_uc(uc_reg_read(m.engine(), UC_X86_REG_MXCSR, &outcome.mxcsr_after), "read MXCSR");
     outcome.x87_depth_change = static_cast<int>(
-        (x87_top(outcome.x87_status_before) + kX87Registers - x87_top(outcome.x87_status_after)) % kX87Registers);
+        (x87::top_of(outcome.x87_status_before) + kX87Registers - x87::top_of(outcome.x87_status_after)) % kX87Registers);
     if (outcome.x87_depth_change > 0) {
         X87Register st0{};
         check_uc(uc_reg_read(m.engine(), UC_X86_REG_ST0, st0.data()), "read ST0");
