@@ -1,90 +1,142 @@
 #include "apparatus/channel_table.h"
 
-#include "apparatus/system.h"
+#include <cstddef>
+
+#include "apparatus/arithmetic/double_bits.h"
+#include "apparatus/arithmetic/nearest_arithmetic.h"
+#include "apparatus/platform/platform.h"
 #include "apparatus/texts.h"
-#include "exports/conversions.h"
-#include "exports/nearest_arithmetic.h"
 
 namespace redivu::apparatus {
 namespace {
 
 // Exact doubles the rows compute with, given by their bits so that no
 // compiler or host setting can pick a neighbour.
-constexpr double kDefaultInputSlope = double_from_bits(0x3FF199999999999A);   // 1.1
+constexpr double kDefaultInputSlope = double_from_bits(0x3FF199999999999A);  // 1.1
 constexpr std::uint32_t kDefaultInputOffset = 3;
-constexpr double kTrayOpenThreshold = double_from_bits(0x3FECCCCCCCCCCCCD);   // 0.9
-constexpr double kTrayChannelResult = double_from_bits(0x4011C6A7EF9DB22D);   // 4.444
+constexpr double kTrayOpenThreshold = double_from_bits(0x3FECCCCCCCCCCCCD);  // 0.9
+constexpr double kTrayChannelResult = double_from_bits(0x4011C6A7EF9DB22D);  // 4.444
 constexpr double kFictiveOutputResult = 1.0;
 constexpr double kDefaultOutputFactor = 2.0;
 constexpr std::int32_t kBinaryOn = 1;
 constexpr std::int32_t kFictiveBinaryInput = 1;
 constexpr std::int32_t kDefaultBinaryInput = 0;
 
+// Default rows compute with the channel number's 32-bit pattern read as
+// unsigned: channel -1 counts as 4294967295.
+using Unsigned = std::uint32_t;
+
+// One row per channel, numbered from 0; `fallback` is the row of every other
+// number, negatives included. A row reads or writes through its rule and
+// hands out its name as a constant text.
+template <typename Row, std::size_t Count>
+struct Kind {
+    Row rows[Count];
+    Row fallback;
+
+    constexpr const Row &row(std::int32_t k) const {
+        const auto index = static_cast<Unsigned>(k);
+        return index < Count ? rows[index] : fallback;
+    }
+};
+
+struct AnalogInput {
+    const char *name;
+    double (*read)(Unsigned k);
+};
+
+struct AnalogOutput {
+    const char *name;
+    double (*write)(Unsigned k, double v);
+};
+
+struct BinaryInput {
+    const char *name;
+    std::int32_t (*read)();
+};
+
+struct BinaryOutput {
+    const char *name;
+    void (*act)(std::int32_t v);
+};
+
+void tray_by_threshold(double v) {
+    if (greater_than_positive(v, kTrayOpenThreshold)) {
+        platform::ouvrecd();
+    } else {
+        platform::fermecd();
+    }
+}
+
+void tray_by_switch(std::int32_t v) {
+    if (v == kBinaryOn) {
+        platform::ouvrecd();
+    } else {
+        platform::fermecd();
+    }
+}
+
+constexpr Kind<AnalogInput, 4> kAnalogInputs{
+    {
+        {texts::analog_input_0.text(),
+         [](Unsigned) { return double(static_cast<std::int32_t>(platform::tick_count())); }},
+        {texts::analog_input_1.text(), [](Unsigned) { return double(platform::clock_reading().second); }},
+        {texts::analog_input_2.text(), [](Unsigned) { return double(platform::clock_reading().millisecond); }},
+        {texts::analog_input_3.text(), [](Unsigned) { return double(platform::verrmaj()); }},
+    },
+    {texts::empty.text(),
+     [](Unsigned k) { return multiply_add_to_nearest(k, kDefaultInputSlope, kDefaultInputOffset); }},
+};
+
+constexpr Kind<AnalogOutput, 2> kAnalogOutputs{
+    {
+        {texts::analog_output_0.text(),
+         [](Unsigned, double v) {
+             tray_by_threshold(v);
+             return kTrayChannelResult;
+         }},
+        {texts::analog_output_1.text(), [](Unsigned, double) { return kFictiveOutputResult; }},
+    },
+    {texts::empty.text(),
+     [](Unsigned k, double) { return widen_unsigned(static_cast<std::int32_t>(k)) * kDefaultOutputFactor; }},
+};
+
+constexpr Kind<BinaryInput, 2> kBinaryInputs{
+    {
+        {texts::binary_input_0.text(), [] { return platform::verrmaj(); }},
+        {texts::binary_input_1.text(), [] { return kFictiveBinaryInput; }},
+    },
+    {texts::empty.text(), [] { return kDefaultBinaryInput; }},
+};
+
+// Every binary output returns the value written; only channel 0 acts.
+constexpr Kind<BinaryOutput, 2> kBinaryOutputs{
+    {
+        {texts::binary_output_0.text(), tray_by_switch},
+        {texts::binary_output_1.text(), [](std::int32_t) {}},
+    },
+    {texts::empty.text(), [](std::int32_t) {}},
+};
+
 }  // namespace
 
-double analog_input_read(std::int32_t k) {
-    if (k == 0) return static_cast<std::int32_t>(system::tick_count());
-    if (k == 1) return system::clock_reading().second;
-    if (k == 2) return system::clock_reading().millisecond;
-    if (k == 3) return system::verrmaj();
-    return multiply_add_to_nearest(static_cast<std::uint32_t>(k), kDefaultInputSlope, kDefaultInputOffset);
-}
+double analog_input_read(std::int32_t k) { return kAnalogInputs.row(k).read(static_cast<Unsigned>(k)); }
 
 double analog_output_write(std::int32_t k, double v) {
-    if (k == 0) {
-        if (greater_than_positive(v, kTrayOpenThreshold)) {
-            system::ouvrecd();
-        } else {
-            system::fermecd();
-        }
-        return kTrayChannelResult;
-    }
-    if (k == 1) return kFictiveOutputResult;
-    return widen_unsigned(k) * kDefaultOutputFactor;
+    return kAnalogOutputs.row(k).write(static_cast<Unsigned>(k), v);
 }
 
-std::int32_t binary_input_read(std::int32_t k) {
-    if (k == 0) return system::verrmaj();
-    if (k == 1) return kFictiveBinaryInput;
-    return kDefaultBinaryInput;
-}
+std::int32_t binary_input_read(std::int32_t k) { return kBinaryInputs.row(k).read(); }
 
 std::int32_t binary_output_write(std::int32_t k, std::int32_t v) {
-    if (k == 0) {
-        if (v == kBinaryOn) {
-            system::ouvrecd();
-        } else {
-            system::fermecd();
-        }
-    }
+    kBinaryOutputs.row(k).act(v);
     return v;
 }
 
-const char *analog_input_name(std::int32_t k) {
-    if (k == 0) return texts::analog_input_0.text();
-    if (k == 1) return texts::analog_input_1.text();
-    if (k == 2) return texts::analog_input_2.text();
-    if (k == 3) return texts::analog_input_3.text();
-    return texts::empty.text();
-}
-
-const char *analog_output_name(std::int32_t k) {
-    if (k == 0) return texts::analog_output_0.text();
-    if (k == 1) return texts::analog_output_1.text();
-    return texts::empty.text();
-}
-
-const char *binary_input_name(std::int32_t k) {
-    if (k == 0) return texts::binary_input_0.text();
-    if (k == 1) return texts::binary_input_1.text();
-    return texts::empty.text();
-}
-
-const char *binary_output_name(std::int32_t k) {
-    if (k == 0) return texts::binary_output_0.text();
-    if (k == 1) return texts::binary_output_1.text();
-    return texts::empty.text();
-}
+const char *analog_input_name(std::int32_t k) { return kAnalogInputs.row(k).name; }
+const char *analog_output_name(std::int32_t k) { return kAnalogOutputs.row(k).name; }
+const char *binary_input_name(std::int32_t k) { return kBinaryInputs.row(k).name; }
+const char *binary_output_name(std::int32_t k) { return kBinaryOutputs.row(k).name; }
 
 const char *detail() { return texts::detail.text(); }
 const char *title() { return texts::title.text(); }

@@ -1,7 +1,9 @@
 // The channels of the simulated apparatus: what reading or writing each one
-// does, and its name. Channel numbers are matched against 0, 1, 2, 3 in that
-// order; every other number, negatives included, takes the kind's default row.
-// Names and the two apparatus texts are constant texts (see counted_text.h).
+// does, and its name. Each kind is a table of rows for channels 0, 1 (2, 3 for
+// analog inputs); every other number, negatives included, takes the kind's
+// default row. Names and the two apparatus texts are constant texts (see
+// counted_text.h). The live rows read or drive the computer through
+// platform/platform.h; the rest compute on plain numbers.
 #pragma once
 
 #include <cstdint>

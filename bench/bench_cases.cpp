@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-#include "apparatus/system.h"
+#include "apparatus/platform/platform.h"
 #include "bench/allocation_counter.h"
 #include "bench/floor_library.h"
 #include "redivu_syst_Kv.h"
@@ -39,7 +39,7 @@ constexpr BenchCase kFloors[] = {
     {"floor: empty export ()", timed<floor_none_to_text>, Floor::bare_call, Goal::floor_itself},
     {"floor: clock_gettime(CLOCK_REALTIME)", timed<read_clock<CLOCK_REALTIME>>, Floor::realtime_clock, Goal::floor_itself},
     {"floor: clock_gettime(CLOCK_BOOTTIME)", timed<read_clock<CLOCK_BOOTTIME>>, Floor::boot_clock, Goal::floor_itself},
-    {"floor: Caps Lock read (platform layer)", timed<system::verrmaj>, Floor::caps_lock, Goal::floor_itself},
+    {"floor: Caps Lock read (platform layer)", timed<platform::verrmaj>, Floor::caps_lock, Goal::floor_itself},
 };
 
 // Writes go to channel 1 and the default rows only: channel 0 of either

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "exports/text_facility.h"
+#include "exports/text_copies.h"
 #include "redivu_syst_Kv.h"
 
 namespace redivu::bench {

@@ -6,7 +6,8 @@ endif()
 
 # Warnings and the floating-point model of every object the library is made of.
 function(redivu_library_flags target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wconversion -Wshadow -fno-exceptions -fno-rtti)
+  redivu_warnings(${target})
+  target_compile_options(${target} PRIVATE -Wconversion -fno-exceptions -fno-rtti)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
   if(REDIVU_WIN32)
     # All arithmetic in SSE2 doubles: results must not depend on the x87

@@ -2,7 +2,7 @@
 // twin unchanged; text results come back as copies.
 #include "redivu_syst_Kv.h"
 
-#include "exports/text_facility.h"
+#include "exports/text_copies.h"
 
 using redivu::copy_text;
 

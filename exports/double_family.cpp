@@ -5,7 +5,7 @@
 #include "redivu_syst_Kv.h"
 
 #include "exports/conversions.h"
-#include "exports/text_facility.h"
+#include "exports/text_copies.h"
 
 using namespace redivu;
 

@@ -1,5 +1,5 @@
 // Reading a text as a number, in the C locale whatever the process locale.
-#include "exports/text_facility.h"
+#include "exports/number_reading.h"
 
 #include "fast_float/fast_float.h"
 

@@ -4,7 +4,8 @@
 
 #include "apparatus/channel_table.h"
 #include "exports/conversions.h"
-#include "exports/text_facility.h"
+#include "exports/number_reading.h"
+#include "exports/text_copies.h"
 
 using namespace redivu;
 

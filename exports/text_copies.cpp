@@ -1,5 +1,5 @@
 // Text copies: a fixed ring of slots, claimed one at a time.
-#include "exports/text_facility.h"
+#include "exports/text_copies.h"
 
 #include <atomic>
 

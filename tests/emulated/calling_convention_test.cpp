@@ -41,8 +41,8 @@ TEST_P(CallingConvention, RemovesItsArgumentsOnlyForStandardCallLeavesOneX87Valu
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryExport, CallingConvention, ::testing::ValuesIn(all_exports()),
-                         [](const ::testing::TestParamInfo<ExportSignature> &info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<ExportSignature> &param_info) {
+                             return std::string(param_info.param.name);
                          });
 
 }  // namespace

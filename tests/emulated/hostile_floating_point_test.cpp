@@ -113,8 +113,8 @@ TEST_P(HostileFloatingPoint, ResultsMatchTheDefaultStateAndTheStateIsLeftAlone) 
 }
 
 INSTANTIATE_TEST_SUITE_P(States, HostileFloatingPoint, ::testing::ValuesIn(kHostileStates),
-                         [](const ::testing::TestParamInfo<FloatingPointState> &info) {
-                             return std::string(info.param.what);
+                         [](const ::testing::TestParamInfo<FloatingPointState> &param_info) {
+                             return std::string(param_info.param.what);
                          });
 
 }  // namespace

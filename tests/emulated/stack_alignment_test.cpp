@@ -43,8 +43,8 @@ TEST_P(StackAlignment, ResultsDoNotDependOnTheCallersStackOffset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryExport, StackAlignment, ::testing::ValuesIn(all_exports()),
-                         [](const ::testing::TestParamInfo<ExportSignature> &info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<ExportSignature> &param_info) {
+                             return std::string(param_info.param.name);
                          });
 
 }  // namespace

@@ -131,8 +131,8 @@ TEST_P(CopyLifetime, ACopyStaysIntactAfterAThousandFurtherCopies) {
     EXPECT_EQ(after.count, before.count);
 }
 
-std::string copying_threads_name(const ::testing::TestParamInfo<CopyingThreads> &info) {
-    switch (info.param) {
+std::string copying_threads_name(const ::testing::TestParamInfo<CopyingThreads> &param_info) {
+    switch (param_info.param) {
     case CopyingThreads::first: return "FirstThread";
     case CopyingThreads::second: return "SecondThread";
     case CopyingThreads::alternating: return "Alternating";

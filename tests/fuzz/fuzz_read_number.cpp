@@ -12,7 +12,7 @@
 #include <string>
 
 #include "exports/conversions.h"
-#include "exports/text_facility.h"
+#include "exports/number_reading.h"
 #include "tests/fuzz/number_prefix.h"
 
 namespace {

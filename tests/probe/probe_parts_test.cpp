@@ -177,8 +177,11 @@ TEST(CommandLine, ModesAndMistakes) {
         SCOPED_TRACE(shown);
         const ParseOutcome outcome = parse_command_line(static_cast<int>(argv.size()), argv.data(), options, text);
         EXPECT_EQ(outcome, c.outcome) << text;
-        if (outcome == ParseOutcome::run) EXPECT_EQ(options.mode, c.mode);
-        if (outcome != ParseOutcome::run) EXPECT_NE(text.find("Usage"), std::string::npos) << text;
+        if (outcome == ParseOutcome::run) {
+            EXPECT_EQ(options.mode, c.mode);
+        } else {
+            EXPECT_NE(text.find("Usage"), std::string::npos) << text;
+        }
     }
 }
 

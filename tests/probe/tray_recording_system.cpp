@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "apparatus/system.h"
+#include "apparatus/platform/platform.h"
 #include "tests/probe/recorded_readings.h"
 
-namespace redivu::system {
+namespace redivu::platform {
 namespace {
 
 void record(const char *command) {
@@ -28,4 +28,4 @@ std::int32_t verrmaj() { return probe_test::kRecordedCapsLock; }
 void ouvrecd() { record("open"); }
 void fermecd() { record("close"); }
 
-}  // namespace redivu::system
+}  // namespace redivu::platform

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "apparatus/system.h"
+#include "apparatus/platform/platform.h"
 
 namespace redivu::counting_system {
 
@@ -13,7 +13,7 @@ namespace redivu::counting_system {
 // negative, and Caps Lock is on so that the live rows differ from the
 // default rows.
 inline constexpr std::uint32_t kTickCount = 0x89ABCDEF;
-inline constexpr system::ClockReading kClock{42, 789};
+inline constexpr platform::ClockReading kClock{42, 789};
 inline constexpr std::int32_t kCapsLock = 1;
 
 struct TrayCounts {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "apparatus/counted_text.h"
-#include "exports/text_facility.h"
+#include "exports/text_copies.h"
 #include "tests/stress/call_cases.h"
 #include "tests/stress/counting_system.h"
 

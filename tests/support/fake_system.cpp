@@ -25,7 +25,7 @@ void log_tray(expect::Tray command) {
 
 }  // namespace
 
-namespace system {
+namespace platform {
 
 std::uint32_t tick_count() {
     ++tick_calls;
@@ -45,7 +45,7 @@ std::int32_t verrmaj() {
 void ouvrecd() { log_tray(expect::Tray::open); }
 void fermecd() { log_tray(expect::Tray::close); }
 
-}  // namespace system
+}  // namespace platform
 
 namespace fake {
 

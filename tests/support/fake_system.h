@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "apparatus/system.h"
+#include "apparatus/platform/platform.h"
 #include "tests/support/expectations.h"
 
 namespace redivu::fake {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "apparatus/system.h"
-#include "apparatus/system_linux.h"
+#include "apparatus/platform/platform.h"
+#include "apparatus/platform/platform_linux.h"
 
 namespace redivu {
 namespace {
@@ -35,7 +35,7 @@ long long realtime_milliseconds() {
 TEST(LinuxSystem, TickCountLiesBetweenBootClockReadingsAroundIt) {
     for (int i = 0; i < 100; ++i) {
         const std::uint32_t before = boot_milliseconds();
-        const std::uint32_t tick = system::tick_count();
+        const std::uint32_t tick = platform::tick_count();
         const std::uint32_t after = boot_milliseconds();
         EXPECT_LE(tick - before, after - before) << "unsigned differences allow for the 2^32 wrap";
     }
@@ -44,7 +44,7 @@ TEST(LinuxSystem, TickCountLiesBetweenBootClockReadingsAroundIt) {
 TEST(LinuxSystem, ClockReadingIsTheUtcSecondAndMillisecond) {
     for (int i = 0; i < 100; ++i) {
         const long long before = realtime_milliseconds();
-        const system::ClockReading reading = system::clock_reading();
+        const platform::ClockReading reading = platform::clock_reading();
         const long long after = realtime_milliseconds();
         ASSERT_LE(reading.second, 59);
         ASSERT_LE(reading.millisecond, 999);
@@ -58,7 +58,7 @@ TEST(LinuxSystem, ClockReadingIsTheUtcSecondAndMillisecond) {
 }
 
 TEST(LinuxSystem, CapsLockIsZeroOrOne) {
-    const std::int32_t state = system::verrmaj();
+    const std::int32_t state = platform::verrmaj();
     EXPECT_TRUE(state == 0 || state == 1) << state;
 }
 
@@ -102,9 +102,9 @@ TEST(LinuxSystem, CapsLockFollowsTheCapsLockLeds) {
     for (const auto &c : cases) {
         LedFolder folder;
         for (const Led &led : c.leds) folder.add(led.name, led.brightness);
-        EXPECT_EQ(system::caps_lock_from_leds(folder.path().c_str()), c.expected) << c.what;
+        EXPECT_EQ(platform::caps_lock_from_leds(folder.path().c_str()), c.expected) << c.what;
     }
-    EXPECT_EQ(system::caps_lock_from_leds("/nonexistent/leds"), 0);
+    EXPECT_EQ(platform::caps_lock_from_leds("/nonexistent/leds"), 0);
 }
 
 std::size_t open_descriptors() {
@@ -118,17 +118,17 @@ TEST(LinuxSystem, ServicesLeaveNoDescriptorOpen) {
     const bool has_drive = access("/dev/cdrom", F_OK) == 0;
     const std::size_t before = open_descriptors();
     for (int i = 0; i < 100; ++i) {
-        system::verrmaj();
+        platform::verrmaj();
         // Never move a real tray from a test: only where this machine has no drive.
         if (!has_drive) {
-            system::ouvrecd();
-            system::fermecd();
+            platform::ouvrecd();
+            platform::fermecd();
         }
     }
     {
         LedFolder folder;
         folder.add("input3::capslock", "1\n");
-        for (int i = 0; i < 100; ++i) system::caps_lock_from_leds(folder.path().c_str());
+        for (int i = 0; i < 100; ++i) platform::caps_lock_from_leds(folder.path().c_str());
     }
     EXPECT_EQ(open_descriptors(), before);
 }

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "exports/conversions.h"
-#include "exports/nearest_arithmetic.h"
+#include "apparatus/arithmetic/nearest_arithmetic.h"
 
 namespace redivu {
 namespace {

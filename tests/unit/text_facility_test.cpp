@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "apparatus/texts.h"
-#include "exports/text_facility.h"
+#include "exports/number_reading.h"
+#include "exports/text_copies.h"
 #include "redivu_syst_Kv.h"
 #include "tests/support/text_checks.h"
 
@@ -28,8 +29,13 @@ void *operator new(std::size_t size) {
     if (void *p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
+// GCC pairs the free() below with the malloc() it cannot see through the
+// replaced operator new and warns of a mismatch that is not there.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace redivu {
 namespace {

@@ -1,4 +1,5 @@
-// Text copies and the reading of a text as a number.
+// Text copies: what the export families hand out where a caller gets a copy
+// of a text rather than the constant itself.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +15,5 @@ inline constexpr std::uint32_t kTextCopySlots = 4096;
 // the copy's first byte; the copy carries the same count before it and a NUL
 // after it. Never allocates, never locks.
 const char *copy_text(const char *text);
-
-// Reads the leading number of a text in the C locale, whatever the process
-// locale: optional white space, an optional sign, digits with an optional '.'
-// fraction, an optional exponent. A text that does not start with a number
-// reads as 0; one too large for a double reads as an infinity.
-double read_number(const char *text);
 
 }  // namespace redivu

@@ -8,7 +8,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "exports/conversions.h"
+#include "apparatus/arithmetic/double_bits.h"
 
 namespace redivu {
 namespace nearest_detail {

@@ -1,10 +1,10 @@
 // The five services on Windows, from kernel32, user32 and winmm.
-#include "apparatus/system.h"
+#include "apparatus/platform/platform.h"
 
 #include <windows.h>
 #include <mmsystem.h>
 
-namespace redivu::system {
+namespace redivu::platform {
 namespace {
 
 constexpr int kReplyCapacity = 128;
@@ -32,4 +32,4 @@ std::int32_t verrmaj() { return GetKeyState(VK_CAPITAL) & 1; }
 void ouvrecd() { send_tray_command("set CDAudio door open"); }
 void fermecd() { send_tray_command("set CDAudio door closed"); }
 
-}  // namespace redivu::system
+}  // namespace redivu::platform

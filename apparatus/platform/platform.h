@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace redivu::system {
+namespace redivu::platform {
 
 struct ClockReading {
     std::uint16_t second;       // 0..59 of the current UTC minute
@@ -25,4 +25,4 @@ std::int32_t verrmaj();
 void ouvrecd();
 void fermecd();
 
-}  // namespace redivu::system
+}  // namespace redivu::platform

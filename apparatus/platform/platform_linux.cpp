@@ -1,8 +1,8 @@
 // The five services on Linux: the boot-time clock stands in for the tick
 // count, the realtime clock for the UTC time, the keyboard LEDs for Caps Lock
 // and the CD-ROM ioctls for the tray.
-#include "apparatus/system.h"
-#include "apparatus/system_linux.h"
+#include "apparatus/platform/platform.h"
+#include "apparatus/platform/platform_linux.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 
 #include <cstring>
 
-namespace redivu::system {
+namespace redivu::platform {
 namespace {
 
 constexpr long kNanosecondsPerMillisecond = 1000000;
@@ -110,4 +110,4 @@ std::int32_t verrmaj() { return caps_lock_from_leds(kLedDirectory); }
 void ouvrecd() { send_tray_ioctl(CDROMEJECT); }
 void fermecd() { send_tray_ioctl(CDROMCLOSETRAY); }
 
-}  // namespace redivu::system
+}  // namespace redivu::platform

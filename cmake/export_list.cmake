@@ -1,0 +1,146 @@
+# Reads exports/redivu_syst_Kv.exports, the one list of the library's exports,
+# and makes every file that lists them again:
+#   generated/exports/export_list.h        C++ table (tests, probe, benchmarks)
+#   generated/exports/export_signatures.cpp  compiled into the library: each row
+#                                           checked against the public header
+#   generated/exports/redivu_syst_Kv.def   module definition (Windows)
+#   generated/exports/redivu_syst_Kv.map   version script (Linux)
+# and sets, in the caller's scope, REDIVU_EXPORT_NAMES (in the list's order),
+# REDIVU_MODULE_DEFINITION, REDIVU_VERSION_SCRIPT, REDIVU_EXPORT_SIGNATURES and
+# REDIVU_GENERATED_DIR (the include folder of export_list.h).
+
+set(REDIVU_EXPORT_LIST_FILE ${PROJECT_SOURCE_DIR}/exports/redivu_syst_Kv.exports)
+set(REDIVU_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
+
+set(_redivu_families standard c all_double)
+set(_redivu_conventions stdcall cdecl)
+set(_redivu_results real int32 constant_text text_copy)
+set(_redivu_parameters int32 real)
+
+function(_redivu_check_word kind word allowed line)
+  if(NOT word IN_LIST allowed)
+    message(FATAL_ERROR "${REDIVU_EXPORT_LIST_FILE}: ${kind} '${word}' is none of ${allowed}, in: ${line}")
+  endif()
+endfunction()
+
+function(_redivu_c_type word out_var)
+  if(word STREQUAL "real")
+    set(${out_var} "double" PARENT_SCOPE)
+  elseif(word STREQUAL "int32")
+    set(${out_var} "int32_t" PARENT_SCOPE)
+  else()
+    set(${out_var} "const char *" PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(redivu_generate_export_files)
+  file(STRINGS ${REDIVU_EXPORT_LIST_FILE} lines REGEX "^[0-9]")
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${REDIVU_EXPORT_LIST_FILE} ${PROJECT_SOURCE_DIR}/exports/export_list.h.in)
+
+  set(names "")
+  set(ordinals "")
+  set(rows "")
+  set(checks "")
+  set(by_ordinal "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "[ \t]+" ";" words "${line}")
+    list(LENGTH words count)
+    if(count LESS 5 OR count GREATER 7)
+      message(FATAL_ERROR "${REDIVU_EXPORT_LIST_FILE}: expected ordinal, name, family, convention, result and "
+                          "up to two parameters, in: ${line}")
+    endif()
+    list(POP_FRONT words ordinal name family convention result)
+    set(parameters ${words})
+    if(NOT name MATCHES "^[a-z]+$")
+      message(FATAL_ERROR "${REDIVU_EXPORT_LIST_FILE}: '${name}' is not a lowercase name")
+    endif()
+    if(name IN_LIST names)
+      message(FATAL_ERROR "${REDIVU_EXPORT_LIST_FILE}: ${name} is listed twice")
+    endif()
+    if(ordinal IN_LIST ordinals)
+      message(FATAL_ERROR "${REDIVU_EXPORT_LIST_FILE}: ordinal ${ordinal} is given twice")
+    endif()
+    _redivu_check_word(family ${family} "${_redivu_families}" "${line}")
+    _redivu_check_word(convention ${convention} "${_redivu_conventions}" "${line}")
+    _redivu_check_word(result ${result} "${_redivu_results}" "${line}")
+    foreach(parameter IN LISTS parameters)
+      _redivu_check_word(parameter ${parameter} "${_redivu_parameters}" "${line}")
+    endforeach()
+    list(APPEND names ${name})
+    list(APPEND ordinals ${ordinal})
+    # Zero-padded so that sorting the strings sorts the ordinals.
+    string(LENGTH "${ordinal}" digits)
+    math(EXPR pad "5 - ${digits}")
+    string(REPEAT "0" ${pad} padding)
+    list(APPEND by_ordinal "${padding}${ordinal} ${name}")
+
+    # The C++ row.
+    if(convention STREQUAL "stdcall")
+      set(cpp_convention standard_call)
+      set(c_convention REDIVU_STDCALL)
+    else()
+      set(cpp_convention c_call)
+      set(c_convention REDIVU_CDECL)
+    endif()
+    list(LENGTH parameters parameter_count)
+    set(cpp_parameters "")
+    set(c_parameters "")
+    foreach(parameter IN LISTS parameters)
+      list(APPEND cpp_parameters "Parameter::${parameter}")
+      _redivu_c_type(${parameter} c_type)
+      list(APPEND c_parameters "${c_type}")
+    endforeach()
+    if(parameter_count EQUAL 0)
+      set(c_parameters "void")
+    endif()
+    list(JOIN cpp_parameters ", " cpp_parameters)
+    list(JOIN c_parameters ", " c_parameters)
+    string(APPEND rows "    {\"${name}\", ${ordinal}, Family::${family}, Convention::${cpp_convention}, "
+                       "Result::${result}, ${parameter_count}, {${cpp_parameters}}},\n")
+    _redivu_c_type(${result} c_result)
+    string(APPEND checks "static_assert(std::is_same_v<decltype(&${name}), ${c_result} (${c_convention} *)(${c_parameters})>,\n"
+                         "              \"${name}: the public header and exports/redivu_syst_Kv.exports disagree\");\n")
+  endforeach()
+  list(LENGTH names export_count)
+
+  set(out ${REDIVU_GENERATED_DIR}/exports)
+  set(EXPORT_COUNT ${export_count})
+  set(EXPORT_ROWS "${rows}")
+  configure_file(${PROJECT_SOURCE_DIR}/exports/export_list.h.in ${out}/export_list.h @ONLY)
+
+  string(CONCAT signatures
+    "// Generated by cmake/export_list.cmake: every export of exports/redivu_syst_Kv.exports\n"
+    "// as the public header declares it, calling convention included.\n"
+    "#include <cstdint>\n#include <type_traits>\n\n#include \"redivu_syst_Kv.h\"\n\n${checks}")
+  file(CONFIGURE OUTPUT ${out}/export_signatures.cpp CONTENT "${signatures}")
+
+  list(SORT by_ordinal)
+  set(definition_rows "")
+  foreach(entry IN LISTS by_ordinal)
+    string(REGEX REPLACE "^0*([0-9]+) (.*)$" "\\2;\\1" pair "${entry}")
+    list(GET pair 0 name)
+    list(GET pair 1 ordinal)
+    string(LENGTH "${name}" length)
+    math(EXPR pad "15 - ${length}")
+    string(REPEAT " " ${pad} padding)
+    string(APPEND definition_rows "    ${name}${padding}@${ordinal}\n")
+  endforeach()
+  string(CONCAT definition
+    "; Exports of redivu_syst_Kv: ${export_count} functions, undecorated, no data.\n"
+    "; Generated from exports/redivu_syst_Kv.exports; hosts may bind by ordinal.\n"
+    "LIBRARY redivu_syst_Kv\nEXPORTS\n${definition_rows}")
+  file(CONFIGURE OUTPUT ${out}/redivu_syst_Kv.def CONTENT "${definition}")
+
+  set(script_rows "")
+  foreach(name IN LISTS names)
+    string(APPEND script_rows "    ${name};\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${out}/redivu_syst_Kv.map CONTENT "{\n  global:\n${script_rows}  local: *;\n};\n")
+
+  set(REDIVU_EXPORT_NAMES ${names} PARENT_SCOPE)
+  set(REDIVU_MODULE_DEFINITION ${out}/redivu_syst_Kv.def PARENT_SCOPE)
+  set(REDIVU_VERSION_SCRIPT ${out}/redivu_syst_Kv.map PARENT_SCOPE)
+  set(REDIVU_EXPORT_SIGNATURES ${out}/export_signatures.cpp PARENT_SCOPE)
+  set(REDIVU_GENERATED_DIR ${REDIVU_GENERATED_DIR} PARENT_SCOPE)
+endfunction()
