@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <linux/cdrom.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -55,12 +56,21 @@ bool led_is_lit(int led_directory, const char *led_name) {
     return false;
 }
 
-// Lists the LED directory with getdents64 into a buffer on the stack: polling
-// the Caps Lock channel allocates nothing.
+// Reads directory entries into `entries` in the kernel's 64-bit record layout
+// (the layout of dirent64). The system call is made directly: glibc only
+// wraps it from 2.30 on, and the library must load with glibc 2.17. Every
+// Linux processor has getdents64 (aarch64 has no other), so there is no
+// fallback to the older call.
+ssize_t read_directory_entries(int directory, char *entries, std::size_t size) {
+    return static_cast<ssize_t>(syscall(SYS_getdents64, directory, entries, size));
+}
+
+// Lists the LED directory into a buffer on the stack: polling the Caps Lock
+// channel allocates nothing.
 bool any_capslock_led_lit(int led_directory) {
     alignas(dirent64) char entries[4096];
     for (;;) {
-        const ssize_t length = getdents64(led_directory, entries, sizeof entries);
+        const ssize_t length = read_directory_entries(led_directory, entries, sizeof entries);
         if (length <= 0) return false;
         for (ssize_t offset = 0; offset < length;) {
             const auto *entry = reinterpret_cast<const dirent64 *>(entries + offset);
