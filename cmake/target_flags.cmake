@@ -15,6 +15,11 @@ function(redivu_library_flags target)
     # only keep the stack 4-byte aligned.
     target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse -mincoming-stack-boundary=2 -mpreferred-stack-boundary=2)
   endif()
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    # The ring's atomic claim inline (an exclusive load/store pair, any ARMv8):
+    # no call into libgcc, no processor probe run when the library loads.
+    target_compile_options(${target} PRIVATE -mno-outline-atomics)
+  endif()
   if(NOT WIN32)
     # Calls between the exports bind inside the library: no host may interpose them.
     target_compile_options(${target} PRIVATE -fPIC -fvisibility=hidden -fvisibility-inlines-hidden -fno-semantic-interposition)

@@ -39,8 +39,12 @@ const char *copy_text(const char *text) {
 
     // Claiming a slot is the only shared step. acq_rel orders a thread's use
     // of its earlier copies before any later reuse of their slots, and the
-    // word-wise atomic moves keep a copy made from a copy well-defined; on
-    // x86 both cost nothing over plain instructions.
+    // word-wise atomic moves keep a copy made from a copy well-defined. This
+    // rests on the C++ memory model alone, so it holds on weakly ordered ARM
+    // as on x86: there the claim is one locked add and the moves are plain
+    // instructions; on ARM the claim is an exclusive load/store pair with
+    // acquire and release (armhf: between two barriers), the moves plain
+    // loads and stores.
     Slot &slot = ring[next_slot.fetch_add(1, std::memory_order_acq_rel) & (kTextCopySlots - 1)];
     for (std::size_t i = 0; i < words; ++i) {
         __atomic_store_n(&slot.words[i], __atomic_load_n(&source[i], __ATOMIC_RELAXED), __ATOMIC_RELAXED);
