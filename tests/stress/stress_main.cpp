@@ -29,6 +29,8 @@ constexpr std::uint64_t kDefaultCalls = 1000000;
 constexpr std::uint64_t kDefaultSeed = 20240607;
 constexpr std::size_t kArgumentSetsPerExport = 24;
 constexpr std::size_t kFailuresShown = 10;
+// Set by ctest when it runs this program under an emulator (cross builds).
+constexpr char kEmulatorVariable[] = "REDIVU_EMULATOR";
 
 // An upper bound of the copies one export makes (cnsa and the c...double
 // names copy a copy).
@@ -71,7 +73,8 @@ struct ThreadReport {
     std::uint64_t calls = 0;
     std::uint64_t trays_opened = 0;
     std::uint64_t trays_closed = 0;
-    std::vector<std::string> failures;
+    std::uint64_t mismatches = 0;
+    std::vector<std::string> failures;  // the first kFailuresShown mismatches
 };
 
 std::string describe(const Case &c) {
@@ -118,8 +121,9 @@ void run_thread(const std::vector<Case> &cases, std::uint64_t calls, unsigned th
         const Result result = call(entry, c.arguments);
         std::string failure = check(c, result);
         if (copies) end_copy(thread);
-        if (!failure.empty() && report.failures.size() < kFailuresShown) {
-            report.failures.push_back(std::move(failure));
+        if (!failure.empty()) {
+            ++report.mismatches;
+            if (report.failures.size() < kFailuresShown) report.failures.push_back(std::move(failure));
         }
         ++report.calls;
         report.trays_opened += c.expected.trays_opened;
@@ -148,6 +152,7 @@ int run(std::uint64_t total_calls, std::uint64_t seed) {
         total.calls += r.calls;
         total.trays_opened += r.trays_opened;
         total.trays_closed += r.trays_closed;
+        total.mismatches += r.mismatches;
         total.failures.insert(total.failures.end(), r.failures.begin(), r.failures.end());
     }
     const counting_system::TrayCounts trays_after = counting_system::tray_counts();
@@ -164,7 +169,15 @@ int run(std::uint64_t total_calls, std::uint64_t seed) {
                 static_cast<unsigned long long>(total.trays_opened),
                 static_cast<unsigned long long>(total.trays_closed));
 
-    bool ok = total.failures.empty() && opened == total.trays_opened && closed == total.trays_closed &&
+    std::printf("mismatches: %llu of %llu calls\n", static_cast<unsigned long long>(total.mismatches),
+                static_cast<unsigned long long>(total.calls));
+    if (const char *emulator = std::getenv(kEmulatorVariable)) {
+        std::printf("note: run under %s, which runs the threads with the memory ordering of the processor "
+                    "under it: a weaker ordering is only exercised on hardware that has it\n",
+                    emulator);
+    }
+
+    bool ok = total.mismatches == 0 && opened == total.trays_opened && closed == total.trays_closed &&
               total.calls == total_calls;
     for (const std::string &failure : total.failures) std::printf("FAILED %s\n", failure.c_str());
     std::printf("%s\n", ok ? "all results as single-threaded" : "FAILED");
