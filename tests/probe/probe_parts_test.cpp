@@ -1,5 +1,6 @@
 // The probe's parts on their own: text conversion, number display, argument
-// parsing and the reading of library texts.
+// parsing (every number as the library takes it, or refused in one line) and
+// the reading of library texts.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -10,11 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/probe/apparatus.h"
 #include "tools/probe/command_line.h"
-#include "tools/probe/cp1252.h"
-#include "tools/probe/library_text.h"
-#include "tools/probe/number_format.h"
-#include "tools/probe/output_write.h"
+#include "tools/probe/display.h"
 
 namespace redivu::probe {
 namespace {
@@ -96,6 +95,8 @@ TEST(NumberFormat, SpecialValuesAndArguments) {
     }
 }
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
 struct WriteCase {
     const char *kind;
     const char *channel;
@@ -110,33 +111,100 @@ TEST(WriteRequest, ParsesKindChannelAndValue) {
     const WriteCase cases[] = {
         {"analog-out", "1", "2.5", true, true, 1, 2.5, 0},
         {"analog-out", "-2147483648", "-1e300", true, true, INT32_MIN, -1e300, 0},
+        {"analog-out", "+7", "+2.5", true, true, 7, 2.5, 0},
+        {"analog-out", "1", "1e308", true, true, 1, 1e308, 0},
+        {"analog-out", "1", "-0", true, true, 1, -0.0, 0},
+        {"analog-out", "1", "inf", true, true, 1, kInfinity, 0},
+        {"analog-out", "1", "-inf", true, true, 1, -kInfinity, 0},
+        {"analog-out", "1", "Infinity", true, true, 1, kInfinity, 0},
+        {"analog-out", "1", "-Infinity", true, true, 1, -kInfinity, 0},
+        {"analog-out", "1", "4.9e-324", true, true, 1, 4.9406564584124654e-324, 0},
         {"binary-out", "7", "-5", true, false, 7, 0, -5},
         {"binary-out", "2147483647", "2147483647", true, false, INT32_MAX, 0, INT32_MAX},
+        {"binary-out", "0", "-2147483648", true, false, 0, 0, INT32_MIN},
         {"binary-out", "1", "2147483648", false, false, 0, 0, 0},   // value too large
         {"binary-out", "1", "1.5", false, false, 0, 0, 0},          // binary values are integers
+        {"binary-out", "1", "3.7", false, false, 0, 0, 0},
+        {"binary-out", "1", "nan", false, false, 0, 0, 0},
         {"analog-out", "2147483648", "1", false, true, 0, 0, 0},    // channel too large
+        {"analog-out", "4294967296", "1", false, true, 0, 0, 0},    // would wrap to 0, the tray
+        {"analog-out", "-2147483649", "1", false, true, 0, 0, 0},
+        {"analog-out", "1.0", "1", false, true, 0, 0, 0},
         {"analog-out", "1x", "1", false, true, 0, 0, 0},
+        {"analog-out", " 1", "1", false, true, 0, 0, 0},
+        {"analog-out", "++1", "1", false, true, 0, 0, 0},
         {"analog-out", "1", "", false, true, 0, 0, 0},
+        {"analog-out", "1", "1e400", false, true, 0, 0, 0},         // no double: not made infinite
+        {"analog-out", "1", "-1e400", false, true, 0, 0, 0},
+        {"analog-out", "1", "1e-400", false, true, 0, 0, 0},        // not made zero
+        {"analog-out", "1", "1,5", false, true, 0, 0, 0},
+        {"analog-out", "1", "0x10", false, true, 0, 0, 0},
+        {"analog-out", "1", "infinite", false, true, 0, 0, 0},
         {"analog-in", "1", "1", false, true, 0, 0, 0},              // inputs cannot be written
         {"binary-in", "1", "1", false, false, 0, 0, 0},
         {"tray", "0", "1", false, false, 0, 0, 0},
     };
-    for (const WriteCase &c : cases) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const WriteCase &c = cases[i];
         WriteRequest request{};
         std::string error;
-        const bool accepted = parse_write_request(c.kind, c.channel, c.value, request, error);
-        SCOPED_TRACE(std::string(c.kind) + " " + c.channel + " " + c.value);
+        const bool accepted = read_write_request(c.kind, c.channel, c.value, request, error);
+        SCOPED_TRACE("row " + std::to_string(i) + ": " + c.kind + " " + c.channel + " " + c.value);
         ASSERT_EQ(accepted, c.accepted) << error;
         if (!accepted) {
-            EXPECT_FALSE(error.empty());
+            // One line that names the argument.
+            EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+            EXPECT_EQ(error.rfind("--set ", 0), 0u) << error;
+            EXPECT_NE(error.find("accepted: "), std::string::npos) << error;
             continue;
         }
         EXPECT_EQ(request.kind->is_analog, c.analog);
         EXPECT_EQ(request.channel, c.expected_channel);
-        if (c.analog) EXPECT_EQ(request.analog_value, c.expected_analog);
-        else EXPECT_EQ(request.binary_value, c.expected_binary);
+        if (c.analog) {
+            EXPECT_EQ(std::memcmp(&request.analog_value, &c.expected_analog, sizeof(double)), 0)
+                << request.analog_value;
+        } else {
+            EXPECT_EQ(request.binary_value, c.expected_binary);
+        }
         EXPECT_EQ(request.value_text, c.value);
     }
+}
+
+TEST(WriteRequest, NotANumberSpellingsGiveANaN) {
+    for (const char *text : {"nan", "NaN", "NAN", "-nan"}) {
+        WriteRequest request{};
+        std::string error;
+        ASSERT_TRUE(read_write_request("analog-out", "1", text, request, error)) << text << ": " << error;
+        EXPECT_TRUE(std::isnan(request.analog_value)) << text;
+    }
+}
+
+struct RefusalCase {
+    const char *text;
+    const char *message;
+};
+TEST(NumberReading, RefusalsSayWhatWasWrongAndWhatIsAccepted) {
+    const RefusalCase cases[] = {
+        {"x", "--count 'x': not a whole number; accepted: a whole number from 0 to 2147483647"},
+        {"-1", "--count '-1': out of range; accepted: a whole number from 0 to 2147483647"},
+        {"2147483648", "--count '2147483648': out of range; accepted: a whole number from 0 to 2147483647"},
+        {"1e3", "--count '1e3': not a whole number; accepted: a whole number from 0 to 2147483647"},
+        {"99999999999999999999999999999999999999999999999999",
+         "--count '9999999999999999999999999999999999999999...' (50 characters): out of range; "
+         "accepted: a whole number from 0 to 2147483647"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::int32_t number = 0;
+        std::string error;
+        EXPECT_FALSE(read_whole_number("--count", cases[i].text, 0, INT32_MAX, number, error));
+        EXPECT_EQ(error, cases[i].message) << "row " << i;
+    }
+    double value = 0;
+    std::string error;
+    EXPECT_FALSE(read_double("--set VALUE", "1e400", value, error));
+    EXPECT_EQ(error.rfind("--set VALUE '1e400': out of the range of a double; accepted: ", 0), 0u) << error;
+    EXPECT_FALSE(read_double("--set VALUE", "abc", value, error));
+    EXPECT_EQ(error.rfind("--set VALUE 'abc': not a number; accepted: ", 0), 0u) << error;
 }
 
 struct CommandLineCase {
@@ -152,6 +220,11 @@ TEST(CommandLine, ModesAndMistakes) {
         {{"--watch"}, ParseOutcome::run, Mode::watch},
         {{"--watch", "--interval", "5", "--count", "3"}, ParseOutcome::run, Mode::watch},
         {{"--set", "analog-out", "1", "2"}, ParseOutcome::run, Mode::set},
+        {{"--set", "analog-out", "1", "-inf"}, ParseOutcome::run, Mode::set},       // a value, not options
+        {{"--set", "analog-out", "-1", "-1e308"}, ParseOutcome::run, Mode::set},
+        {{"--json", "--set", "binary-out", "-2", "-3", "lib.so"}, ParseOutcome::run, Mode::set},
+        {{"/tmp/lib.dll"}, ParseOutcome::run, Mode::view},                           // a path, not an option
+        {{"--", "--check"}, ParseOutcome::run, Mode::view},                         // a library named --check
         {{"--check"}, ParseOutcome::run, Mode::check},
         {{"--check", "--allow-tray"}, ParseOutcome::run, Mode::check},
         {{"--help"}, ParseOutcome::show_help, Mode::view},
@@ -162,10 +235,19 @@ TEST(CommandLine, ModesAndMistakes) {
         {{"--set", "analog-out", "1"}, ParseOutcome::bad_usage, Mode::view},
         {{"--set", "analog-out", "1", "2", "--check"}, ParseOutcome::bad_usage, Mode::view},
         {{"--max", "-1"}, ParseOutcome::bad_usage, Mode::view},
+        {{"--max", "1048577"}, ParseOutcome::bad_usage, Mode::view},
+        {{"--watch", "--count", "x"}, ParseOutcome::bad_usage, Mode::view},
+        {{"--watch", "--count", "2147483648"}, ParseOutcome::bad_usage, Mode::view},
+        {{"--watch", "--interval", "86400001"}, ParseOutcome::bad_usage, Mode::view},
+        {{"--set", "analog-out", "1", "1e400"}, ParseOutcome::bad_usage, Mode::view},
+        {{"--set", "analog-out", "1", "2", "--set", "analog-out", "1", "2"}, ParseOutcome::bad_usage, Mode::view},
+        {{"--set", "analog-out", "1", "2", "--watch"}, ParseOutcome::bad_usage, Mode::view},
+        {{""}, ParseOutcome::bad_usage, Mode::view},                                // empty library path
         {{"--bogus"}, ParseOutcome::bad_usage, Mode::view},
         {{"a.so", "b.so"}, ParseOutcome::bad_usage, Mode::view},
     };
-    for (const CommandLineCase &c : cases) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const CommandLineCase &c = cases[i];
         std::vector<std::string> storage = {"redivu-probe"};
         storage.insert(storage.end(), c.arguments.begin(), c.arguments.end());
         std::vector<char *> argv;
@@ -174,12 +256,16 @@ TEST(CommandLine, ModesAndMistakes) {
         std::string text;
         std::string shown;
         for (const std::string &argument : c.arguments) shown += argument + " ";
-        SCOPED_TRACE(shown);
+        SCOPED_TRACE("row " + std::to_string(i) + ": " + shown);
         const ParseOutcome outcome = parse_command_line(static_cast<int>(argv.size()), argv.data(), options, text);
         EXPECT_EQ(outcome, c.outcome) << text;
         if (outcome == ParseOutcome::run) {
             EXPECT_EQ(options.mode, c.mode);
         } else {
+            // One line saying what was wrong, then the usage.
+            if (outcome == ParseOutcome::bad_usage) {
+                EXPECT_NE(text.find("\n\nredivu-probe: loads"), std::string::npos) << text;
+            }
             EXPECT_NE(text.find("Usage"), std::string::npos) << text;
         }
     }
@@ -198,6 +284,21 @@ TEST(CommandLine, ValuesReachTheOptions) {
     EXPECT_EQ(options.watch.refreshes, 4);
     EXPECT_EQ(options.max_channels, 3);
     EXPECT_TRUE(options.watch.json);
+}
+
+TEST(CommandLine, SetValuesReachTheRequestAsTyped) {
+    std::vector<std::string> storage = {"redivu-probe", "--set", "analog-out", "-7", "-inf", "x.so"};
+    std::vector<char *> argv;
+    for (std::string &argument : storage) argv.push_back(argument.data());
+    Options options;
+    std::string text;
+    ASSERT_EQ(parse_command_line(static_cast<int>(argv.size()), argv.data(), options, text), ParseOutcome::run)
+        << text;
+    EXPECT_EQ(options.library, "x.so");
+    EXPECT_EQ(options.write.kind->kind, ChannelKind::analog_output);
+    EXPECT_EQ(options.write.channel, -7);
+    EXPECT_EQ(options.write.analog_value, -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(options.write.value_text, "-inf");
 }
 
 struct CountedBuffer {

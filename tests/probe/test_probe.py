@@ -192,8 +192,11 @@ class ProbeTest(unittest.TestCase):
                     self.assertEqual(entry["result"]["count"], entry["result"]["bytes"])
         title = next(e for e in report["exports"] if e["name"] == "stdtitre")["result"]
         self.assertEqual(title["text"], expected_tables.text_bytes(self.tables["title"]).decode("cp1252"))
+        # Every call names channel 1, the harmless one of every kind.
         name = next(e for e in report["exports"] if e["name"] == "cnead")["result"]
-        self.assertEqual(name["text"], expected_tables.text_bytes(names[("analog-in", 0)]).decode("cp1252"))
+        self.assertEqual(name["text"], expected_tables.text_bytes(names[("analog-in", 1)]).decode("cp1252"))
+        for entry in report["exports"]:
+            self.assertRegex(entry["call"], r"^[a-z]+\((|1(\.0)?|1(\.0)?, 0(\.0)?)\)$", entry["name"])
 
     def test_check_never_writes_output_zero_unless_allowed(self):
         for arguments in (["--check"], ["--check", "--json"]):

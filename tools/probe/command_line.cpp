@@ -1,5 +1,9 @@
 #include "tools/probe/command_line.h"
 
+#include <charconv>
+#include <limits>
+#include <vector>
+
 #include <CLI/CLI.hpp>
 
 namespace redivu::probe {
@@ -10,73 +14,223 @@ constexpr char kDescription[] =
 
 constexpr char kFooter[] =
     "Without a mode option the title, the detail and every named channel are shown, with\n"
-    "the current value of each input.\n"
+    "the current value of each input. --set takes the three arguments after it as they are,\n"
+    "so negative numbers need no quoting: --set analog-out 1 -inf.\n"
     "\n"
     "Exit status:\n"
     "  0  success\n"
-    "  1  unexpected failure\n"
-    "  2  bad arguments (the usage is printed)\n"
+    "  1  unexpected failure, e.g. the output could not be written\n"
+    "  2  bad arguments (one line names the argument, then the usage is printed)\n"
     "  3  the library could not be loaded (its path and the system's reason are printed)\n"
     "  4  the library lacks exports (their names are printed)";
 
-constexpr int kMaxChannelsLimit = 1 << 20;
-constexpr int kLongestInterval = 24 * 60 * 60 * 1000;
+constexpr std::string_view kSetOption = "--set";
+constexpr std::string_view kEndOfOptions = "--";
+constexpr int kSetArgumentCount = 3;
+
+constexpr std::int32_t kMaxChannelsLimit = 1 << 20;
+constexpr std::int32_t kLongestInterval = 24 * 60 * 60 * 1000;
+constexpr std::int32_t kInt32Lowest = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kInt32Highest = std::numeric_limits<std::int32_t>::max();
+
+// A user's argument in a message: quoted, and cut short when very long.
+constexpr std::size_t kLongestShownArgument = 40;
+
+std::string quoted(std::string_view text) {
+    if (text.size() <= kLongestShownArgument) return "'" + std::string(text) + "'";
+    return "'" + std::string(text.substr(0, kLongestShownArgument)) + "...' (" + std::to_string(text.size()) +
+           " characters)";
+}
+
+std::string refusal(std::string_view argument, std::string_view text, std::string_view problem,
+                    std::string_view accepted) {
+    return std::string(argument) + " " + quoted(text) + ": " + std::string(problem) + "; accepted: " +
+           std::string(accepted);
+}
+
+// from_chars takes no "+": one leading plus sign is read as a user means it.
+std::string_view without_plus_sign(std::string_view text) {
+    if (text.size() > 1 && text[0] == '+' && text[1] != '+' && text[1] != '-') text.remove_prefix(1);
+    return text;
+}
+
+// Splits off "--set KIND CHANNEL VALUE", whose three arguments are taken as
+// they are: "-inf" and "-1" are values there, not options.
+bool split_set_arguments(int argc, char **argv, std::vector<char *> &rest, std::vector<std::string> &set_arguments,
+                         bool &set_given, std::string &error) {
+    rest.push_back(argv[0]);
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        options_ended = options_ended || argument == kEndOfOptions;
+        if (options_ended || argument != kSetOption) {
+            rest.push_back(argv[i]);
+            continue;
+        }
+        if (set_given) {
+            error = "--set: given twice; accepted: one write per run";
+            return false;
+        }
+        set_given = true;
+        const int available = std::min(kSetArgumentCount, argc - 1 - i);
+        if (available < kSetArgumentCount) {
+            error = "--set: needs KIND CHANNEL VALUE, got " + std::to_string(available) + " argument(s); accepted: "
+                    "--set analog-out|binary-out CHANNEL VALUE";
+            return false;
+        }
+        set_arguments.assign(argv + i + 1, argv + i + 1 + kSetArgumentCount);
+        i += kSetArgumentCount;
+    }
+    return true;
+}
 
 }  // namespace
+
+bool read_whole_number(std::string_view argument, std::string_view text, std::int32_t lowest, std::int32_t highest,
+                       std::int32_t &number, std::string &error) {
+    const std::string accepted = "a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest);
+    const std::string_view digits = without_plus_sign(text);
+    const char *end = digits.data() + digits.size();
+    std::int64_t wide = 0;
+    const auto result = std::from_chars(digits.data(), end, wide);
+    const bool whole = result.ptr == end && !digits.empty();
+    if (whole && (result.ec == std::errc::result_out_of_range || wide < lowest || wide > highest)) {
+        error = refusal(argument, text, "out of range", accepted);
+        return false;
+    }
+    if (!whole || result.ec != std::errc()) {
+        error = refusal(argument, text, "not a whole number", accepted);
+        return false;
+    }
+    number = static_cast<std::int32_t>(wide);
+    return true;
+}
+
+bool read_double(std::string_view argument, std::string_view text, double &number, std::string &error) {
+    constexpr std::string_view accepted =
+        "a decimal number such as 2.5, -0 or 1e308 (magnitudes from 4.9e-324 to 1.7976931348623157e308), "
+        "nan, inf, -inf or Infinity";
+    const std::string_view digits = without_plus_sign(text);
+    const char *end = digits.data() + digits.size();
+    double value = 0;
+    const auto result = std::from_chars(digits.data(), end, value);
+    const bool whole = result.ptr == end && !digits.empty();
+    if (whole && result.ec == std::errc::result_out_of_range) {
+        error = refusal(argument, text, "out of the range of a double", accepted);
+        return false;
+    }
+    if (!whole || result.ec != std::errc()) {
+        error = refusal(argument, text, "not a number", accepted);
+        return false;
+    }
+    number = value;
+    return true;
+}
+
+bool read_write_request(std::string_view kind, std::string_view channel, std::string_view value,
+                        WriteRequest &request, std::string &error) {
+    request.kind = find_channel_kind(kind);
+    if (request.kind == nullptr || request.kind->is_input) {
+        error = refusal("--set KIND", kind, request.kind == nullptr ? "not a channel kind" : "not an output kind",
+                        "analog-out or binary-out");
+        return false;
+    }
+    if (!read_whole_number("--set CHANNEL", channel, kInt32Lowest, kInt32Highest, request.channel, error)) {
+        return false;
+    }
+    const bool value_read = request.kind->is_analog
+                                ? read_double("--set VALUE", value, request.analog_value, error)
+                                : read_whole_number("--set VALUE", value, kInt32Lowest, kInt32Highest,
+                                                    request.binary_value, error);
+    if (!value_read) return false;
+    request.value_text = value;
+    return true;
+}
 
 ParseOutcome parse_command_line(int argc, char **argv, Options &options, std::string &text) {
     CLI::App app{kDescription, "redivu-probe"};
     app.footer(kFooter);
+    // A path such as /home/me/redivu_syst_Kv.dll is a path on every system,
+    // not a Windows-style option (CLI11's default on Windows).
+    app.allow_windows_style_options(false);
 
-    app.add_option("library", options.library,
-                   "Path of the driver library (default: the one beside this program)");
-    app.add_option("--max", options.max_channels, "List at most N channels of each kind")
-        ->capture_default_str()
-        ->check(CLI::Range(0, kMaxChannelsLimit));
+    auto *library = app.add_option("library", options.library,
+                                   "Path of the driver library (default: the one beside this program)");
+    std::string max_text = std::to_string(options.max_channels);
+    app.add_option("--max", max_text, "List at most N channels of each kind (0 to 1048576)")
+        ->type_name("N")
+        ->capture_default_str();
     app.add_flag("--json", options.json, "Print JSON for scripts instead of text");
 
     bool watch_requested = false;
     auto *watch = app.add_flag("--watch", watch_requested, "Refresh the input values until Ctrl-C");
-    int interval_ms = static_cast<int>(options.watch.interval.count());
-    app.add_option("--interval", interval_ms, "Milliseconds between refreshes of --watch")
-                         ->capture_default_str()
-                         ->check(CLI::Range(1, kLongestInterval))
-                         ->needs(watch);
-    app.add_option("--count", options.watch.refreshes, "Stop --watch after N refreshes (0: never)")
+    std::string interval_text = std::to_string(options.watch.interval.count());
+    app.add_option("--interval", interval_text, "Milliseconds between refreshes of --watch (1 to 86400000)")
+        ->type_name("MS")
         ->capture_default_str()
-        ->check(CLI::NonNegativeNumber)
+        ->needs(watch);
+    std::string count_text = std::to_string(options.watch.refreshes);
+    app.add_option("--count", count_text, "Stop --watch after N refreshes (0: never; up to 2147483647)")
+        ->type_name("N")
+        ->capture_default_str()
         ->needs(watch);
 
-    auto *set = app.add_option("--set", options.set_arguments,
-                               "Write VALUE to output CHANNEL of KIND (analog-out or binary-out) "
-                               "and print what the library returned")
-                    ->type_name("KIND CHANNEL VALUE")
-                    ->expected(3)
-                    ->allow_extra_args(false);
+    // Listed for the help only: split_set_arguments takes --set off first.
+    std::vector<std::string> set_arguments;
+    app.add_option(std::string(kSetOption), set_arguments,
+                   "Write VALUE to output CHANNEL of KIND (analog-out or binary-out) "
+                   "and print what the library returned")
+        ->type_name("KIND CHANNEL VALUE")
+        ->expected(kSetArgumentCount);
 
     bool check_requested = false;
-    auto *check = app.add_flag("--check", check_requested, "Look up all 44 exports and call each once with a harmless argument");
+    auto *check = app.add_flag("--check", check_requested,
+                               "Look up all 44 exports and call each once with a harmless argument");
     app.add_flag("--allow-tray", options.allow_tray,
                  "Let --check write output 0 of both kinds (it drives the CD tray: value 0 closes it)")
         ->needs(check);
+    watch->excludes(check);
 
-    watch->excludes(set)->excludes(check);
-    set->excludes(check);
+    const auto refuse = [&](const std::string &error) {
+        text = error + "\n\n" + app.help();
+        return ParseOutcome::bad_usage;
+    };
 
+    std::vector<char *> rest;
+    bool set_given = false;
+    std::string error;
+    if (!split_set_arguments(argc, argv, rest, set_arguments, set_given, error)) return refuse(error);
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(rest.size()), rest.data());
     } catch (const CLI::CallForHelp &) {
         text = app.help();
         return ParseOutcome::show_help;
-    } catch (const CLI::ParseError &error) {
-        text = std::string(error.what()) + "\n\n" + app.help();
-        return ParseOutcome::bad_usage;
+    } catch (const CLI::ParseError &parse_error) {
+        return refuse(parse_error.what());
+    }
+
+    if (library->count() > 0 && options.library.empty()) {
+        return refuse(refusal("LIBRARY", options.library, "an empty path",
+                              "the path of a library, or no argument for the one beside the program"));
+    }
+    if (set_given && (watch_requested || check_requested)) {
+        return refuse("--set: cannot be combined with --watch or --check; accepted: one mode per run");
+    }
+    std::int32_t interval_ms = 0;
+    if (!read_whole_number("--max", max_text, 0, kMaxChannelsLimit, options.max_channels, error) ||
+        !read_whole_number("--interval", interval_text, 1, kLongestInterval, interval_ms, error) ||
+        !read_whole_number("--count", count_text, 0, kInt32Highest, options.watch.refreshes, error)) {
+        return refuse(error);
+    }
+    if (set_given &&
+        !read_write_request(set_arguments[0], set_arguments[1], set_arguments[2], options.write, error)) {
+        return refuse(error);
     }
 
     options.watch.interval = std::chrono::milliseconds(interval_ms);
     options.watch.json = options.json;
     if (watch_requested) options.mode = Mode::watch;
-    if (!options.set_arguments.empty()) options.mode = Mode::set;
+    if (set_given) options.mode = Mode::set;
     if (check_requested) options.mode = Mode::check;
     return ParseOutcome::run;
 }

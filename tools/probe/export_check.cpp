@@ -1,18 +1,23 @@
 #include "tools/probe/export_check.h"
 
-#include <functional>
+#include <algorithm>
 
+#include "exports/export_list.h"
 #include "redivu_syst_Kv.h"
-#include "tools/probe/number_format.h"
+#include "tools/probe/display.h"
 
 namespace redivu::probe {
 namespace {
 
-// Input 1 is the UTC second: reading it has no effect anywhere.
-constexpr std::int32_t kReadChannel = 1;
-constexpr std::int32_t kNameChannel = 0;
-// Output 1 of both kinds is fictive; output 0 drives the tray.
-constexpr std::int32_t kHarmlessOutputChannel = 1;
+using export_list::Convention;
+using export_list::Export;
+using export_list::Parameter;
+using export_list::Result;
+
+// The first argument of every export is a channel. Channel 1 of every kind is
+// harmless: its inputs read the UTC second and 1, its outputs are fictive.
+constexpr std::int32_t kHarmlessChannel = 1;
+// Output 0 of both kinds drives the tray.
 constexpr std::int32_t kTrayOutputChannel = 0;
 // Written to every output: on the tray channel it means "closed".
 constexpr std::int32_t kWrittenValue = 0;
@@ -20,93 +25,68 @@ constexpr std::int32_t kWrittenValue = 0;
 std::string describe_argument(std::int32_t value) { return std::to_string(value); }
 std::string describe_argument(double value) { return format_double_argument(value); }
 
-template <typename... Args>
-std::string describe_call(const char *name, Args... args) {
-    const std::string arguments[] = {describe_argument(args)..., ""};
-    std::string call = std::string(name) + "(";
-    for (std::size_t i = 0; i + 1 < std::size(arguments); ++i) call += (i == 0 ? "" : ", ") + arguments[i];
-    return call + ")";
-}
-
-struct ExportProbe {
-    const char *name;
-    std::function<void(void *, CheckedExport &)> call;
+// The pointer type of an export from its row: result, convention, parameters.
+template <Convention convention, typename Return, typename... Parameters>
+struct FunctionPointer;
+template <typename Return, typename... Parameters>
+struct FunctionPointer<Convention::standard_call, Return, Parameters...> {
+    using type = Return(REDIVU_STDCALL *)(Parameters...);
+};
+template <typename Return, typename... Parameters>
+struct FunctionPointer<Convention::c_call, Return, Parameters...> {
+    using type = Return(REDIVU_CDECL *)(Parameters...);
 };
 
-// A probe that casts the export to its type from the public header and
-// calls it with `args`, which must have exactly the parameter types.
-template <typename Function, typename... Args>
-ExportProbe probe(const char *name, Args... args) {
-    return {name, [name, args...](void *address, CheckedExport &entry) {
-                const auto function = reinterpret_cast<Function>(address);
-                entry.call = describe_call(name, args...);
-                entry.result = to_call_result(function(args...));
-            }};
+template <typename Return, typename... Arguments>
+void call(void *address, const Export &row, CheckedExport &entry, Arguments... arguments) {
+    const std::string described[] = {describe_argument(arguments)..., ""};
+    entry.call = std::string(row.name) + "(";
+    for (std::size_t i = 0; i + 1 < std::size(described); ++i) entry.call += (i == 0 ? "" : ", ") + described[i];
+    entry.call += ")";
+    if (row.convention == Convention::standard_call) {
+        using Pointer = typename FunctionPointer<Convention::standard_call, Return, Arguments...>::type;
+        entry.result = to_call_result(reinterpret_cast<Pointer>(address)(arguments...));
+    } else {
+        using Pointer = typename FunctionPointer<Convention::c_call, Return, Arguments...>::type;
+        entry.result = to_call_result(reinterpret_cast<Pointer>(address)(arguments...));
+    }
 }
 
-std::vector<ExportProbe> export_probes(std::int32_t output) {
-    const std::int32_t read = kReadChannel;
-    const std::int32_t named = kNameChannel;
-    const std::int32_t value = kWrittenValue;
-    const double read_as_double = kReadChannel;
-    const double named_as_double = kNameChannel;
-    const double output_as_double = output;
-    const double value_as_double = kWrittenValue;
-    // Ordinal order, as in the module definition.
-    return {
-        probe<decltype(&::cdetail)>("cdetail"),
-        probe<decltype(&::cea)>("cea", read),
-        probe<decltype(&::cead)>("cead", read),
-        probe<decltype(&::ceadouble)>("ceadouble", read_as_double),
-        probe<decltype(&::ceb)>("ceb", read),
-        probe<decltype(&::cebdouble)>("cebdouble", read_as_double),
-        probe<decltype(&::cnea)>("cnea", named),
-        probe<decltype(&::cnead)>("cnead", named),
-        probe<decltype(&::cneadouble)>("cneadouble", named_as_double),
-        probe<decltype(&::cneb)>("cneb", named),
-        probe<decltype(&::cnebdouble)>("cnebdouble", named_as_double),
-        probe<decltype(&::cnsa)>("cnsa", named),
-        probe<decltype(&::cnsad)>("cnsad", named),
-        probe<decltype(&::cnsadouble)>("cnsadouble", named_as_double),
-        probe<decltype(&::cnsb)>("cnsb", named),
-        probe<decltype(&::cnsbdouble)>("cnsbdouble", named_as_double),
-        probe<decltype(&::csa)>("csa", output, value),
-        probe<decltype(&::csad)>("csad", output, value_as_double),
-        probe<decltype(&::csadouble)>("csadouble", output_as_double, value_as_double),
-        probe<decltype(&::csb)>("csb", output, value),
-        probe<decltype(&::csbdouble)>("csbdouble", output_as_double, value_as_double),
-        probe<decltype(&::ctitre)>("ctitre"),
-        probe<decltype(&::stddetail)>("stddetail"),
-        probe<decltype(&::stdea)>("stdea", read),
-        probe<decltype(&::stdead)>("stdead", read),
-        probe<decltype(&::stdeadouble)>("stdeadouble", read_as_double),
-        probe<decltype(&::stdeb)>("stdeb", read),
-        probe<decltype(&::stdebdouble)>("stdebdouble", read_as_double),
-        probe<decltype(&::stdnea)>("stdnea", named),
-        probe<decltype(&::stdnead)>("stdnead", named),
-        probe<decltype(&::stdneadouble)>("stdneadouble", named_as_double),
-        probe<decltype(&::stdneb)>("stdneb", named),
-        probe<decltype(&::stdnebdouble)>("stdnebdouble", named_as_double),
-        probe<decltype(&::stdnsa)>("stdnsa", named),
-        probe<decltype(&::stdnsad)>("stdnsad", named),
-        probe<decltype(&::stdnsadouble)>("stdnsadouble", named_as_double),
-        probe<decltype(&::stdnsb)>("stdnsb", named),
-        probe<decltype(&::stdnsbdouble)>("stdnsbdouble", named_as_double),
-        probe<decltype(&::stdsa)>("stdsa", output, value),
-        probe<decltype(&::stdsad)>("stdsad", output, value_as_double),
-        probe<decltype(&::stdsadouble)>("stdsadouble", output_as_double, value_as_double),
-        probe<decltype(&::stdsb)>("stdsb", output, value),
-        probe<decltype(&::stdsbdouble)>("stdsbdouble", output_as_double, value_as_double),
-        probe<decltype(&::stdtitre)>("stdtitre"),
-    };
+// Adds the row's parameters one at a time, each as the type the row gives it.
+template <typename Return, typename... Arguments>
+void call_with_row_parameters(void *address, const Export &row, const std::int32_t (&values)[2],
+                              CheckedExport &entry, Arguments... arguments) {
+    constexpr std::size_t bound = sizeof...(Arguments);
+    if constexpr (bound < std::tuple_size_v<decltype(Export::parameters)>) {
+        if (bound < row.parameter_count) {
+            if (row.parameters[bound] == Parameter::int32) {
+                call_with_row_parameters<Return>(address, row, values, entry, arguments..., values[bound]);
+            } else {
+                call_with_row_parameters<Return>(address, row, values, entry, arguments...,
+                                                 static_cast<double>(values[bound]));
+            }
+            return;
+        }
+    }
+    call<Return>(address, row, entry, arguments...);
+}
+
+void call_export(void *address, const Export &row, std::int32_t output_channel, CheckedExport &entry) {
+    // Two parameters: an output write (channel, value); one: a read or a name.
+    const std::int32_t values[2] = {row.parameter_count == 2 ? output_channel : kHarmlessChannel, kWrittenValue};
+    switch (row.result) {
+        case Result::real: call_with_row_parameters<double>(address, row, values, entry); break;
+        case Result::int32: call_with_row_parameters<std::int32_t>(address, row, values, entry); break;
+        case Result::constant_text:
+        case Result::text_copy: call_with_row_parameters<const char *>(address, row, values, entry); break;
+    }
 }
 
 }  // namespace
 
 std::size_t CheckReport::found_count() const {
-    std::size_t found = 0;
-    for (const CheckedExport &entry : exports) found += entry.found ? 1 : 0;
-    return found;
+    return static_cast<std::size_t>(
+        std::count_if(exports.begin(), exports.end(), [](const CheckedExport &entry) { return entry.found; }));
 }
 
 std::vector<std::string> CheckReport::missing_names() const {
@@ -118,15 +98,20 @@ std::vector<std::string> CheckReport::missing_names() const {
 }
 
 CheckReport run_check(const DynamicLibrary &library, const std::string &library_path, bool allow_tray) {
+    std::vector<const Export *> rows;
+    for (const Export &row : export_list::kExports) rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(), [](const Export *a, const Export *b) { return a->ordinal < b->ordinal; });
+
     CheckReport report;
     report.library = library_path;
     report.tray_allowed = allow_tray;
-    for (const ExportProbe &export_probe : export_probes(allow_tray ? kTrayOutputChannel : kHarmlessOutputChannel)) {
+    const std::int32_t output_channel = allow_tray ? kTrayOutputChannel : kHarmlessChannel;
+    for (const Export *row : rows) {
         CheckedExport entry;
-        entry.name = export_probe.name;
-        void *address = library.symbol(export_probe.name);
+        entry.name = row->name;
+        void *address = library.symbol(entry.name.c_str());
         entry.found = address != nullptr;
-        if (entry.found) export_probe.call(address, entry);
+        if (entry.found) call_export(address, *row, output_channel, entry);
         report.exports.push_back(std::move(entry));
     }
     return report;

@@ -1,13 +1,13 @@
-// --check: looks up all 44 exports and calls each one once with a harmless
-// argument. Outputs are written on channel 1 (no effect); channel 0, the
-// tray, only when the caller allowed it.
+// --check: looks up every export of the library's export list and calls each
+// one once with a harmless argument. Outputs are written on channel 1 (no
+// effect); channel 0, the tray, only when the caller allowed it.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "tools/probe/call_result.h"
-#include "tools/probe/dynamic_library.h"
+#include "tools/probe/apparatus.h"
+#include "tools/probe/system.h"
 
 namespace redivu::probe {
 

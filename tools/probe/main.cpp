@@ -1,21 +1,18 @@
 // redivu-probe: a small console host for redivu_syst_Kv driver libraries.
 // It loads the library by path at run time, as a measurement host does, so it
 // shows what any host would see.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "tools/probe/apparatus.h"
 #include "tools/probe/command_line.h"
-#include "tools/probe/console.h"
-#include "tools/probe/dynamic_library.h"
-#include "tools/probe/exit_codes.h"
 #include "tools/probe/export_check.h"
-#include "tools/probe/json_report.h"
-#include "tools/probe/output_write.h"
-#include "tools/probe/snapshot.h"
-#include "tools/probe/standard_family.h"
-#include "tools/probe/text_report.h"
+#include "tools/probe/report.h"
+#include "tools/probe/system.h"
 #include "tools/probe/watch.h"
 
 namespace redivu::probe {
@@ -54,19 +51,6 @@ int run_check_mode(const DynamicLibrary &library, const std::string &path, const
     return report.found_count() == report.exports.size() ? kExitSuccess : kExitExportsMissing;
 }
 
-int run_set_mode(const StandardFamily &family, const Options &options) {
-    WriteRequest request;
-    std::string error;
-    if (!parse_write_request(options.set_arguments[0], options.set_arguments[1], options.set_arguments[2],
-                             request, error)) {
-        std::cerr << kProgram << ": " << error << "\nRun '" << kProgram << " --help' for the usage.\n";
-        return kExitUsage;
-    }
-    const WriteOutcome outcome = write_output(family, request);
-    std::cout << (options.json ? json_write(outcome) : render_write(outcome)) << '\n';
-    return kExitSuccess;
-}
-
 int run(const Options &options, ConsoleSession &console) {
     const std::filesystem::path path = library_path(options);
     const std::string shown_path = path.string();
@@ -83,7 +67,11 @@ int run(const Options &options, ConsoleSession &console) {
     if (!missing.empty()) return report_missing(shown_path, missing);
 
     switch (options.mode) {
-        case Mode::set: return run_set_mode(family, options);
+        case Mode::set: {
+            const WriteOutcome outcome = write_output(family, options.write);
+            std::cout << (options.json ? json_write(outcome) : render_write(outcome)) << '\n';
+            return kExitSuccess;
+        }
         case Mode::watch:
             watch_inputs(family, take_snapshot(family, shown_path, options.max_channels), console, options.watch,
                          std::cout);
@@ -120,6 +108,14 @@ int main(int argc, char **argv) {
         std::cerr << kProgram << ": " << error.what() << '\n';
         return kExitFailure;
     }
+    errno = 0;
     std::cout.flush();
-    return std::cout.good() ? status : kExitFailure;
+    if (!std::cout.good()) {
+        // A full disk, a closed file: the output is not what it should be.
+        const int error = errno;
+        std::cerr << kProgram << ": cannot write the output: " << (error != 0 ? std::strerror(error) : "write failed")
+                  << '\n';
+        return kExitFailure;
+    }
+    return status;
 }

@@ -1,10 +1,10 @@
 #include "tools/probe/watch.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "tools/probe/json_report.h"
-#include "tools/probe/text_report.h"
+#include "tools/probe/report.h"
 
 namespace redivu::probe {
 namespace {
@@ -31,7 +31,7 @@ void watch_in_place(const StandardFamily &family, Snapshot &snapshot, ConsoleSes
                     const WatchSettings &settings, std::ostream &out) {
     const HiddenCursor cursor(out);
     std::size_t drawn_lines = 0;
-    for (long refresh = 1; !console.interrupted(); ++refresh) {
+    for (std::int64_t refresh = 1; !console.interrupted() && out.good(); ++refresh) {
         refresh_inputs(family, snapshot);
         const std::vector<std::string> lines = render_view(snapshot);
         if (drawn_lines != 0) out << cursor_up(drawn_lines);
@@ -44,7 +44,7 @@ void watch_in_place(const StandardFamily &family, Snapshot &snapshot, ConsoleSes
 
 void watch_as_lines(const StandardFamily &family, Snapshot &snapshot, ConsoleSession &console,
                     const WatchSettings &settings, std::ostream &out) {
-    for (long refresh = 1; !console.interrupted(); ++refresh) {
+    for (std::int64_t refresh = 1; !console.interrupted() && out.good(); ++refresh) {
         refresh_inputs(family, snapshot);
         out << (settings.json ? json_inputs_line(snapshot) : render_inputs_line(snapshot)) << '\n' << std::flush;
         if (refresh == settings.refreshes || !console.wait_unless_interrupted(settings.interval)) break;

@@ -1,5 +1,7 @@
-#include "tools/probe/cp1252.h"
+#include "tools/probe/display.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 
 namespace redivu::probe {
@@ -51,6 +53,20 @@ std::size_t display_width(std::string_view utf8) {
         if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++width;
     }
     return width;
+}
+
+std::string format_number(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string format_double_argument(double value) {
+    std::string text = format_number(value);
+    if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos) text += ".0";
+    return text;
 }
 
 }  // namespace redivu::probe

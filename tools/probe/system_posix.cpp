@@ -1,11 +1,14 @@
-// The console on Linux: the terminal speaks UTF-8 and ANSI already.
-#include "tools/probe/console.h"
-
+// The probe's system services on Linux: dlopen, /proc/self/exe, and a
+// terminal that speaks UTF-8 and ANSI already.
+#include <dlfcn.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
+
+#include "tools/probe/system.h"
 
 namespace redivu::probe {
 namespace {
@@ -17,6 +20,30 @@ volatile sig_atomic_t interrupt_received = 0;
 void on_interrupt(int) { interrupt_received = 1; }
 
 }  // namespace
+
+std::unique_ptr<DynamicLibrary> DynamicLibrary::open(const std::filesystem::path &path, std::string &reason) {
+    // RTLD_NOW: a library with unresolved imports fails here, with a reason,
+    // rather than later in the middle of a call.
+    void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char *error = dlerror();
+        reason = error != nullptr ? error : "dlopen failed without a reason";
+        return nullptr;
+    }
+    return std::unique_ptr<DynamicLibrary>(new DynamicLibrary(handle));
+}
+
+DynamicLibrary::~DynamicLibrary() { dlclose(handle_); }
+
+void *DynamicLibrary::symbol(const char *name) const { return dlsym(handle_, name); }
+
+const char *default_library_file_name() { return "libredivu_syst_Kv.so"; }
+
+std::filesystem::path executable_directory() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path() : self.parent_path();
+}
 
 ConsoleSession::ConsoleSession() = default;
 ConsoleSession::~ConsoleSession() = default;

@@ -1,9 +1,8 @@
-#include "tools/probe/text_report.h"
+#include "tools/probe/report.h"
 
 #include <algorithm>
 
-#include "tools/probe/cp1252.h"
-#include "tools/probe/number_format.h"
+#include "tools/probe/display.h"
 
 namespace redivu::probe {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/probe/json_report.h"
+#include "tools/probe/report.h"
 
 #include <cmath>
 

@@ -1,0 +1,59 @@
+// What the probe needs from the operating system, one source file per
+// platform (system_posix.cpp, system_windows.cpp): loading a library by path,
+// the folder of the running program, and the console.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace redivu::probe {
+
+class DynamicLibrary {
+public:
+    // Loads the file at `path`. On failure returns null and sets `reason` to
+    // the system's own explanation.
+    static std::unique_ptr<DynamicLibrary> open(const std::filesystem::path &path, std::string &reason);
+
+    DynamicLibrary(const DynamicLibrary &) = delete;
+    DynamicLibrary &operator=(const DynamicLibrary &) = delete;
+    ~DynamicLibrary();
+
+    // The address of an exported function, or null when the library lacks it.
+    void *symbol(const char *name) const;
+
+private:
+    explicit DynamicLibrary(void *handle) : handle_(handle) {}
+    void *handle_;
+};
+
+// File name the driver library has on this platform.
+const char *default_library_file_name();
+
+// Folder of the running program: the default library is the one beside it.
+std::filesystem::path executable_directory();
+
+// Sets the console up for UTF-8 text and ANSI sequences while it lives, and
+// puts back what it found when it goes.
+class ConsoleSession {
+public:
+    ConsoleSession();
+    ConsoleSession(const ConsoleSession &) = delete;
+    ConsoleSession &operator=(const ConsoleSession &) = delete;
+    ~ConsoleSession();
+
+    // True when standard output is an interactive terminal.
+    bool output_is_terminal() const;
+
+    // From now on Ctrl-C (or a termination request) sets a flag instead of
+    // killing the process, so the terminal can be restored.
+    void catch_interrupts();
+
+    // Waits `duration`, returning early (and false) once an interrupt came.
+    bool wait_unless_interrupted(std::chrono::milliseconds duration) const;
+
+    bool interrupted() const;
+};
+
+}  // namespace redivu::probe

@@ -1,0 +1,114 @@
+// The probe's system services on Windows: LoadLibrary, the module file name,
+// and a console switched to UTF-8 output and ANSI sequences for the probe's
+// lifetime, then put back as it was.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "tools/probe/system.h"
+
+namespace redivu::probe {
+namespace {
+
+constexpr std::chrono::milliseconds kPollSlice{10};
+// Not declared by older SDK headers.
+constexpr DWORD kVirtualTerminalProcessing = 0x0004;
+// Where the system's messages name the file they are about ("Bad EXE format for %1.").
+constexpr std::string_view kFileInsert = "%1";
+
+std::atomic<bool> interrupt_received{false};
+UINT previous_output_code_page = 0;
+DWORD previous_output_mode = 0;
+bool output_mode_changed = false;
+
+BOOL WINAPI on_console_event(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+        interrupt_received = true;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The system's message for an error code about `file`, its insert filled in
+// and its trailing line break removed.
+std::string system_message(DWORD code, const std::string &file) {
+    char *buffer = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+        0, reinterpret_cast<char *>(&buffer), 0, nullptr);
+    std::string message = length != 0 ? std::string(buffer, length) : std::string();
+    LocalFree(buffer);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    for (std::size_t at = message.find(kFileInsert); at != std::string::npos;
+         at = message.find(kFileInsert, at + file.size())) {
+        message.replace(at, kFileInsert.size(), file);
+    }
+    return message + " (error " + std::to_string(code) + ")";
+}
+
+}  // namespace
+
+std::unique_ptr<DynamicLibrary> DynamicLibrary::open(const std::filesystem::path &path, std::string &reason) {
+    // The altered search path lets the library's own imports be found beside it.
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (module == nullptr) {
+        reason = system_message(GetLastError(), path.string());
+        return nullptr;
+    }
+    return std::unique_ptr<DynamicLibrary>(new DynamicLibrary(module));
+}
+
+DynamicLibrary::~DynamicLibrary() { FreeLibrary(static_cast<HMODULE>(handle_)); }
+
+void *DynamicLibrary::symbol(const char *name) const {
+    return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+const char *default_library_file_name() { return "redivu_syst_Kv.dll"; }
+
+std::filesystem::path executable_directory() {
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, sizeof buffer / sizeof buffer[0]);
+    if (length == 0 || length == sizeof buffer / sizeof buffer[0]) return std::filesystem::current_path();
+    return std::filesystem::path(std::wstring(buffer, length)).parent_path();
+}
+
+ConsoleSession::ConsoleSession() {
+    previous_output_code_page = GetConsoleOutputCP();
+    SetConsoleOutputCP(CP_UTF8);
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (GetConsoleMode(output, &previous_output_mode)) {
+        output_mode_changed = SetConsoleMode(output, previous_output_mode | kVirtualTerminalProcessing) != 0;
+    }
+}
+
+ConsoleSession::~ConsoleSession() {
+    if (output_mode_changed) SetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), previous_output_mode);
+    if (previous_output_code_page != 0) SetConsoleOutputCP(previous_output_code_page);
+}
+
+bool ConsoleSession::output_is_terminal() const {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+void ConsoleSession::catch_interrupts() { SetConsoleCtrlHandler(on_console_event, TRUE); }
+
+bool ConsoleSession::wait_unless_interrupted(std::chrono::milliseconds duration) const {
+    while (duration.count() > 0 && !interrupted()) {
+        const auto slice = std::min(duration, kPollSlice);
+        std::this_thread::sleep_for(slice);
+        duration -= slice;
+    }
+    return !interrupted();
+}
+
+bool ConsoleSession::interrupted() const { return interrupt_received; }
+
+}  // namespace redivu::probe
