@@ -9,8 +9,19 @@ reachable as ``driver.exports.NAME``; their texts come back as bytes. The
 Driver methods use the standard-call family and give texts as str, decoded
 from Windows-1252. Writing channel 0 of analog-out or binary-out drives the
 CD tray.
+
+Nothing reaches the library changed. Channel numbers and int32 values must be
+integers from -2147483648 to 2147483647: anything else raises TypeError or
+ValueError (ctypes.ArgumentError through ``driver.exports``) instead of being
+wrapped. A float given for an int32 value is rounded as the library rounds
+doubles (to nearest, ties to even) and refused when that does not fit; an int
+given for a double must convert exactly. Every way loading fails (no such
+file, not a library, another architecture, missing exports) raises
+LibraryLoadError, a subclass of OSError.
 """
 import ctypes
+import math
+import operator
 import os
 import sys
 
@@ -19,6 +30,10 @@ ANALOG_OUT = "analog-out"
 BINARY_IN = "binary-in"
 BINARY_OUT = "binary-out"
 KINDS = (ANALOG_IN, ANALOG_OUT, BINARY_IN, BINARY_OUT)
+
+INT32_MIN = -2**31
+INT32_MAX = 2**31 - 1
+INT32_RANGE = f"an integer from {INT32_MIN} to {INT32_MAX}"
 
 TEXT_ENCODING = "cp1252"
 DEFAULT_MAX_CHANNELS = 16
@@ -66,7 +81,78 @@ SIGNATURES = {
 
 _NAME_EXPORTS = {ANALOG_IN: "stdnead", ANALOG_OUT: "stdnsad", BINARY_IN: "stdneb", BINARY_OUT: "stdnsb"}
 _READ_EXPORTS = {ANALOG_IN: "stdead", BINARY_IN: "stdeb"}
-_WRITE_EXPORTS = {ANALOG_OUT: ("stdsad", float), BINARY_OUT: ("stdsb", int)}
+
+
+class LibraryLoadError(OSError):
+    """The library could not be loaded from ``path``; ``missing`` names the
+    exports it lacks when it loaded but is not a complete redivu_syst_Kv."""
+
+    def __init__(self, path, reason, missing=()):
+        super().__init__(f"cannot load {path}: {reason}")
+        self.path = path
+        self.reason = reason
+        self.missing = tuple(missing)
+
+
+def as_int32(value, what="value"):
+    """``value`` as an int32 exactly, or TypeError / ValueError saying why not."""
+    if isinstance(value, float):
+        raise TypeError(f"{what} must be {INT32_RANGE}, not the float {value!r}")
+    try:
+        number = operator.index(value)
+    except TypeError:
+        raise TypeError(f"{what} must be {INT32_RANGE}, not {type(value).__name__} {value!r}") from None
+    if not INT32_MIN <= number <= INT32_MAX:
+        raise ValueError(f"{what} {number} does not fit the library's int32: {INT32_RANGE}")
+    return number
+
+
+def round_to_int32(value, what="value"):
+    """An int32 parameter from a float, as the library rounds doubles: to
+    nearest, ties to even; NaN, infinities and what does not fit raise."""
+    if not isinstance(value, float):
+        return as_int32(value, what)
+    if not math.isfinite(value):
+        raise ValueError(f"{what} {value!r} has no nearest int32: give {INT32_RANGE}")
+    return as_int32(round(value), f"{what} {value!r} rounded to")
+
+
+def as_double(value, what="value"):
+    """A double parameter: floats as they are, ints only when exact."""
+    if isinstance(value, float):
+        return value
+    try:
+        number = operator.index(value)
+    except TypeError:
+        raise TypeError(f"{what} must be a float or an int, not {type(value).__name__} {value!r}") from None
+    try:
+        converted = float(number)
+    except OverflowError:
+        converted = math.inf
+    if converted != number:
+        raise ValueError(f"{what} {number} has no exact double; give a float to have it rounded")
+    return converted
+
+
+class _Int32Argument(ctypes.c_int32):
+    """c_int32 that refuses what does not fit instead of wrapping it."""
+
+    @classmethod
+    def from_param(cls, value):
+        return ctypes.c_int32(as_int32(value))
+
+
+class _DoubleArgument(ctypes.c_double):
+    """c_double that refuses ints without an exact double."""
+
+    @classmethod
+    def from_param(cls, value):
+        return ctypes.c_double(as_double(value))
+
+
+_CHECKED_ARGUMENTS = {_INT: _Int32Argument, _DOUBLE: _DoubleArgument}
+# Output kind -> (export, conversion of the value to the export's parameter).
+_WRITE_EXPORTS = {ANALOG_OUT: ("stdsad", as_double), BINARY_OUT: ("stdsb", round_to_int32)}
 
 
 def uses_separate_standard_call():
@@ -87,18 +173,36 @@ class Exports:
     """The 44 functions, typed, as attributes."""
 
 
+def _load(path):
+    if not path:
+        raise LibraryLoadError(path, "an empty path; give the path of the library file")
+    try:
+        c_call = ctypes.CDLL(path)
+        standard_call = ctypes.WinDLL(path) if uses_separate_standard_call() else c_call
+    except OSError as error:
+        raise LibraryLoadError(path, str(error)) from error
+    return c_call, standard_call
+
+
 class Driver:
     def __init__(self, path):
         path = os.fspath(path)
-        c_call = ctypes.CDLL(path)
-        standard_call = ctypes.WinDLL(path) if uses_separate_standard_call() else c_call
+        c_call, standard_call = _load(path)
         self.path = path
         self.exports = Exports()
+        missing = []
         for name, (prefix, result, arguments) in SIGNATURES.items():
-            function = getattr(standard_call if prefix == STANDARD_PREFIX else c_call, name)
+            try:
+                function = getattr(standard_call if prefix == STANDARD_PREFIX else c_call, name)
+            except AttributeError:
+                missing.append(name)
+                continue
             function.restype = result
-            function.argtypes = arguments
+            function.argtypes = tuple(_CHECKED_ARGUMENTS[argument] for argument in arguments)
             setattr(self.exports, name, function)
+        if missing:
+            raise LibraryLoadError(path, f"lacks {len(missing)} of the {len(SIGNATURES)} exports: "
+                                   + " ".join(missing), missing)
 
     @property
     def title(self):
@@ -109,10 +213,13 @@ class Driver:
         return decode(self.exports.stddetail())
 
     def name(self, kind, k):
-        return decode(getattr(self.exports, _NAME_EXPORTS[_checked_kind(kind)])(k))
+        return decode(getattr(self.exports, _NAME_EXPORTS[_checked_kind(kind)])(as_int32(k, "channel")))
 
     def channels(self, kind, max_channels=DEFAULT_MAX_CHANNELS):
         """[(channel, name)] from 0 upward until the first empty name."""
+        _checked_kind(kind)
+        if as_int32(max_channels, "max_channels") < 0:
+            raise ValueError(f"max_channels {max_channels} is negative: give 0 or more")
         named = []
         for k in range(max_channels):
             name = self.name(kind, k)
@@ -124,15 +231,15 @@ class Driver:
     def read(self, kind, k):
         """An input: float for analog-in, int for binary-in."""
         if _checked_kind(kind) not in _READ_EXPORTS:
-            raise ValueError(f"{kind} is not an input kind")
-        return getattr(self.exports, _READ_EXPORTS[kind])(k)
+            raise ValueError(f"{kind} is not an input kind; one of {', '.join(_READ_EXPORTS)}")
+        return getattr(self.exports, _READ_EXPORTS[kind])(as_int32(k, "channel"))
 
     def write(self, kind, k, v):
         """Writes an output and returns what the library returned."""
         if _checked_kind(kind) not in _WRITE_EXPORTS:
-            raise ValueError(f"{kind} is not an output kind")
+            raise ValueError(f"{kind} is not an output kind; one of {', '.join(_WRITE_EXPORTS)}")
         export, convert = _WRITE_EXPORTS[kind]
-        return getattr(self.exports, export)(k, convert(v))
+        return getattr(self.exports, export)(as_int32(k, "channel"), convert(v))
 
 
 def _checked_kind(kind):

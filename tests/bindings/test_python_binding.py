@@ -1,12 +1,18 @@
 """The Python module against the Linux library: every signature against the
-public header, every Driver method against the shared expectation tables."""
+export list and the public header, every Driver method against the shared
+expectation tables, and every argument a caller can give (against the
+tray-recording library): taken exactly, or refused with an exception that
+says why."""
 import ctypes
+import math
 import os
 import re
+import shutil
 import tempfile
 import unittest
 
 import expected_tables
+import export_list
 import redivu_syst_kv
 
 HEADER_DECLARATION = re.compile(
@@ -31,9 +37,23 @@ def definition_names():
         return {m.group(1) for m in re.finditer(r"^\s+([a-z]+)\s+@\d+", definition.read(), re.M)}
 
 
+EXPORT_LIST_TYPES = {"real": ctypes.c_double, "int32": ctypes.c_int32, "constant_text": ctypes.c_char_p,
+                     "text_copy": ctypes.c_char_p}
+EXPORT_LIST_PREFIXES = {"stdcall": "std", "cdecl": "c"}
+
+
 class SignatureTest(unittest.TestCase):
     def test_names_are_those_of_the_module_definition(self):
         self.assertEqual(set(redivu_syst_kv.SIGNATURES), definition_names())
+
+    def test_every_signature_matches_the_export_list(self):
+        rows = export_list.load()
+        self.assertEqual(set(redivu_syst_kv.SIGNATURES), {row.name for row in rows})
+        for index, row in enumerate(rows):
+            with self.subTest(row=index, name=row.name):
+                expected = (EXPORT_LIST_PREFIXES[row.convention], EXPORT_LIST_TYPES[row.result],
+                            tuple(EXPORT_LIST_TYPES[p] for p in row.parameters))
+                self.assertEqual(redivu_syst_kv.SIGNATURES[row.name], expected, f"row {index}: {row}")
 
     def test_every_signature_matches_the_header(self):
         declarations = header_declarations()
@@ -48,7 +68,10 @@ class SignatureTest(unittest.TestCase):
             with self.subTest(name=name):
                 function = getattr(driver.exports, name)
                 self.assertIs(function.restype, result)
-                self.assertEqual(tuple(function.argtypes), arguments)
+                # Checked subclasses of the declared types: they refuse instead of wrapping.
+                self.assertEqual(len(function.argtypes), len(arguments))
+                for bound, declared in zip(function.argtypes, arguments):
+                    self.assertTrue(issubclass(bound, declared), (bound, declared))
 
 
 class DriverTest(unittest.TestCase):
@@ -162,6 +185,146 @@ class TrayRoutingTest(unittest.TestCase):
                 if row["tray"] != "none":
                     expected.append(row["tray"])
         self.assertEqual(self.commands(), expected)
+
+
+INT32_RANGE = "an integer from -2147483648 to 2147483647"
+NAN, INF = math.nan, math.inf
+
+# (call on the driver, exception, message pattern): what each bad argument raises.
+REFUSED = [
+    (lambda d: d.write("analog-out", 2**32, 1.0), ValueError,
+     "^channel 4294967296 does not fit the library's int32: " + INT32_RANGE + "$"),
+    (lambda d: d.read("analog-in", 2**32 + 4), ValueError, "^channel 4294967300 does not fit"),
+    (lambda d: d.read("analog-in", -2**31 - 1), ValueError, "^channel -2147483649 does not fit"),
+    (lambda d: d.name("binary-out", 2**31), ValueError, "^channel 2147483648 does not fit"),
+    (lambda d: d.read("analog-in", 4.0), TypeError, "^channel must be " + INT32_RANGE + ", not the float 4.0$"),
+    (lambda d: d.read("analog-in", "4"), TypeError, "^channel must be .*, not str '4'$"),
+    (lambda d: d.read("analog-in", None), TypeError, "^channel must be .*, not NoneType None$"),
+    (lambda d: d.write("binary-out", 1, NAN), ValueError, "^value nan has no nearest int32"),
+    (lambda d: d.write("binary-out", 1, INF), ValueError, "^value inf has no nearest int32"),
+    (lambda d: d.write("binary-out", 1, -INF), ValueError, "^value -inf has no nearest int32"),
+    (lambda d: d.write("binary-out", 1, 2147483647.5), ValueError,
+     r"^value 2147483647.5 rounded to 2147483648 does not fit"),
+    (lambda d: d.write("binary-out", 1, -2147483648.6), ValueError, r"^value -2147483648.6 rounded to -2147483649"),
+    (lambda d: d.write("binary-out", 1, 1e300), ValueError, "^value 1e\\+300 rounded to"),
+    (lambda d: d.write("binary-out", 1, 2**31), ValueError, "^value 2147483648 does not fit"),
+    (lambda d: d.write("binary-out", 1, "1"), TypeError, "^value must be .*, not str '1'$"),
+    (lambda d: d.write("analog-out", 1, 2**53 + 1), ValueError, "^value 9007199254740993 has no exact double"),
+    (lambda d: d.write("analog-out", 1, 10**400), ValueError, "^value 1000.* has no exact double"),
+    (lambda d: d.write("analog-out", 1, "2.5"), TypeError, "^value must be a float or an int, not str '2.5'$"),
+    (lambda d: d.write("analog-out", 1, None), TypeError, "^value must be a float or an int, not NoneType"),
+    (lambda d: d.write("analog-in", 1, 1.0), ValueError, "^analog-in is not an output kind"),
+    (lambda d: d.read("binary-out", 1), ValueError, "^binary-out is not an input kind"),
+    (lambda d: d.name("tray", 0), ValueError, "^unknown channel kind 'tray'"),
+    (lambda d: d.channels("analog-in", -1), ValueError, "^max_channels -1 is negative"),
+    (lambda d: d.channels("analog-in", 2**31), ValueError, "^max_channels 2147483648 does not fit"),
+    (lambda d: d.channels("analog-in", 2.0), TypeError, "^max_channels must be"),
+    # The raw exports refuse as well: ctypes reports the argument's position.
+    (lambda d: d.exports.stdsad(2**32, 1.0), ctypes.ArgumentError, "^argument 1: ValueError: value 4294967296"),
+    (lambda d: d.exports.csb(1, -2**31 - 1), ctypes.ArgumentError, "^argument 2: ValueError: value -2147483649"),
+    (lambda d: d.exports.stdsadouble(2**53 + 1, 0.0), ctypes.ArgumentError, "^argument 1: ValueError: value 9007"),
+    (lambda d: d.exports.cead(1.5), ctypes.ArgumentError, "^argument 1: TypeError: value must be"),
+]
+
+# (call, result, tray commands): what reaches the library, exactly.
+TAKEN = [
+    (lambda d: d.write("analog-out", -1, 0.0), 8589934590.0, []),           # k read unsigned: -1 arrived as -1
+    (lambda d: d.write("analog-out", 2**31 - 1, 0.0), 4294967294.0, []),
+    (lambda d: d.write("analog-out", -2**31, 0.0), 4294967296.0, []),
+    (lambda d: d.write("analog-out", 2, 2**53), 4.0, []),
+    (lambda d: d.write("analog-out", 0, INF), 4.444, ["open"]),
+    (lambda d: d.write("analog-out", 0, -INF), 4.444, ["close"]),
+    (lambda d: d.write("analog-out", 0, NAN), 4.444, ["close"]),
+    (lambda d: d.write("analog-out", 0, 1e308), 4.444, ["open"]),
+    (lambda d: d.write("analog-out", 0, -0.0), 4.444, ["close"]),
+    (lambda d: d.write("analog-out", 0, 1), 4.444, ["open"]),
+    (lambda d: d.write("binary-out", 0, 1), 1, ["open"]),
+    (lambda d: d.write("binary-out", 0, 0.5), 0, ["close"]),                # ties to even
+    (lambda d: d.write("binary-out", 0, 1.5), 2, ["close"]),
+    (lambda d: d.write("binary-out", 0, 0.6), 1, ["open"]),                 # nearest, not truncated
+    (lambda d: d.write("binary-out", 0, -0.5), 0, ["close"]),
+    (lambda d: d.write("binary-out", 1, 3.7), 4, []),
+    (lambda d: d.write("binary-out", 1, 2.5), 2, []),
+    (lambda d: d.write("binary-out", 1, -2147483648.4), -2**31, []),
+    (lambda d: d.write("binary-out", 1, True), 1, []),
+    (lambda d: d.exports.stdsbdouble(0.0, 1.0), 1.0, ["open"]),
+    (lambda d: d.exports.csadouble(0, NAN), 4.444, ["close"]),
+]
+
+
+class TrayRecordingTestCase(unittest.TestCase):
+    def setUp(self):
+        self.log = tempfile.NamedTemporaryFile(prefix="redivu-tray-", delete=False)
+        self.log.close()
+        os.environ["REDIVU_TRAY_LOG"] = self.log.name
+        self.driver = redivu_syst_kv.Driver(os.environ["REDIVU_TRAY_RECORDING_LIBRARY"])
+
+    def tearDown(self):
+        os.unlink(self.log.name)
+
+    def commands(self):
+        with open(self.log.name, encoding="ascii") as log:
+            return log.read().split()
+
+
+class ArgumentTest(TrayRecordingTestCase):
+    def test_refused_arguments_raise_and_say_why(self):
+        for index, (call, exception, message) in enumerate(REFUSED):
+            with self.subTest(row=index):
+                with self.assertRaises(exception, msg=f"row {index}") as raised:
+                    call(self.driver)
+                self.assertIs(type(raised.exception), exception, f"row {index}")
+                self.assertRegex(str(raised.exception), message, f"row {index}")
+        self.assertEqual(self.commands(), [])
+
+    def test_taken_arguments_reach_the_library_exactly(self):
+        expected_commands = []
+        for index, (call, result, commands) in enumerate(TAKEN):
+            with self.subTest(row=index):
+                actual = call(self.driver)
+                self.assertEqual(actual, result, f"row {index}: {actual!r}")
+                self.assertIs(type(actual), type(result), f"row {index}")
+            expected_commands += commands
+        self.assertEqual(self.commands(), expected_commands)
+
+
+class LoadErrorTest(unittest.TestCase):
+    """Every way loading fails raises LibraryLoadError, an OSError, naming the path."""
+
+    def test_every_failure_is_one_exception(self):
+        with tempfile.TemporaryDirectory() as folder:
+            not_a_library = os.path.join(folder, "notes.so")
+            with open(not_a_library, "w") as notes:
+                notes.write("not a library\n")
+            other_machine = os.path.join(folder, "other_machine.so")
+            shutil.copy(os.environ["REDIVU_TRAY_RECORDING_LIBRARY"], other_machine)
+            with open(other_machine, "r+b") as elf:
+                elf.seek(18)  # e_machine: 183, AArch64
+                elf.write((183).to_bytes(2, "little"))
+            other_class = os.path.join(folder, "other_class.so")
+            shutil.copy(os.environ["REDIVU_TRAY_RECORDING_LIBRARY"], other_class)
+            with open(other_class, "r+b") as elf:
+                elf.seek(4)  # EI_CLASS: 1, 32-bit
+                elf.write(b"\x01")
+            partial = os.environ["REDIVU_PARTIAL_LIBRARY"]
+            rows = [
+                (os.path.join(folder, "absent.so"), "No such file", ()),
+                (not_a_library, "", ()),
+                (other_machine, "", ()),
+                (other_class, "", ()),
+                (partial, "lacks 42 of the 44 exports: ", tuple(sorted(set(redivu_syst_kv.SIGNATURES)
+                                                                      - {"stdtitre", "cea"}))),
+                ("", "an empty path", ()),
+            ]
+            for index, (path, reason, missing) in enumerate(rows):
+                with self.subTest(row=index, path=path):
+                    with self.assertRaises(redivu_syst_kv.LibraryLoadError, msg=f"row {index}") as raised:
+                        redivu_syst_kv.Driver(path)
+                    self.assertIsInstance(raised.exception, OSError)
+                    self.assertTrue(str(raised.exception).startswith(f"cannot load {path}: "), f"row {index}")
+                    self.assertIn(reason, str(raised.exception), f"row {index}")
+                    self.assertGreater(len(raised.exception.reason), 0, f"row {index}")
+                    self.assertEqual(tuple(sorted(raised.exception.missing)), missing, f"row {index}")
 
 
 if __name__ == "__main__":
