@@ -18,7 +18,13 @@
   string with RedivuText. No function changes the FPU control word or raises
   a floating-point exception.
 
-  Writing analog output 0 or binary output 0 drives the CD tray. }
+  Writing analog output 0 or binary output 0 drives the CD tray.
+
+  Nothing should reach the library changed. Compile hosts with range checks
+  (the R+ switch, or fpc -Cr): an Int64 or Cardinal channel or value outside Int32 then
+  raises ERangeError at the call instead of being wrapped (4294967296 would
+  become channel 0, the tray). Doubles never convert to Int32 implicitly; use
+  RedivuRound, which rounds as the library does. }
 unit redivu_syst_Kv;
 
 {$IFDEF FPC}
@@ -94,7 +100,16 @@ function RedivuText(Text: PAnsiChar): UnicodeString;
 { The same text encoded as UTF-8, e.g. for a UTF-8 terminal. }
 function RedivuUtf8(Text: PAnsiChar): UTF8String;
 
+{ A Double as an Int32 the way the library converts one: to nearest, ties to
+  even (2.5 -> 2, 3.5 -> 4, -0.5 -> 0), whatever the FPU rounding mode. NaN,
+  infinities and values that do not round into Int32 raise ERangeError, where
+  the library would quietly give -2147483648. }
+function RedivuRound(Value: Double): Int32;
+
 implementation
+
+uses
+  SysUtils;
 
 const
   ReplacementCharacter = $FFFD;
@@ -130,6 +145,36 @@ end;
 function RedivuUtf8(Text: PAnsiChar): UTF8String;
 begin
   Result := UTF8Encode(RedivuText(Text));
+end;
+
+const
+  ExponentBits = $7FF;        { all ones: NaN or an infinity }
+  ExponentShift = 52;
+  { Int32 holds exactly the doubles that round, ties to even, into
+    [LowestRounded, HighestRounded). }
+  LowestRounded = -2147483648.5;
+  HighestRounded = 2147483647.5;
+
+function RedivuRound(Value: Double): Int32;
+var
+  Whole, Rest: Double;
+begin
+  { The exponent is read from the bits: no floating-point comparison with a NaN. }
+  if (PUInt64(@Value)^ shr ExponentShift) and ExponentBits = ExponentBits then
+    raise ERangeError.Create('RedivuRound: NaN or an infinity has no nearest Int32');
+  if (Value < LowestRounded) or (Value >= HighestRounded) then
+    raise ERangeError.CreateFmt('RedivuRound: %g does not round into Int32 (-2147483648 to 2147483647)', [Value]);
+  { Inside this range Int, the subtraction and the halving are exact. }
+  Whole := Int(Value);
+  Rest := Value - Whole;
+  if (Abs(Rest) > 0.5) or ((Abs(Rest) = 0.5) and (Frac(Whole / 2) <> 0)) then
+  begin
+    if Value < 0 then
+      Whole := Whole - 1
+    else
+      Whole := Whole + 1;
+  end;
+  Result := Trunc(Whole);
 end;
 
 end.

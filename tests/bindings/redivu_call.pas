@@ -1,10 +1,13 @@
 { Calls the library through the Pascal unit, one call per line of standard
   input: NAME followed by its arguments. Prints one line per call:
-    double HEXBITS | int N | text HEXBYTES COUNT UTF8
-  so a test can compare every result exactly. }
+    double HEXBITS | int N | text HEXBYTES COUNT UTF8 | refused EXCEPTION
+  so a test can compare every result exactly. Integer arguments are read as
+  Int64 and passed to the unit's Int32 parameters with range checks on, as
+  the unit asks of hosts; "round VALUE" calls RedivuRound. The table of the
+  44 exports is generated from exports/redivu_syst_Kv.exports. }
 program redivu_call;
 
-{$MODE OBJFPC}{$H+}
+{$MODE OBJFPC}{$H+}{$R+}
 
 uses
   SysUtils, redivu_syst_Kv;
@@ -33,9 +36,9 @@ begin
   end;
 end;
 
-function IntArgument(Position: Integer): Int32;
+function IntArgument(Position: Integer): Int64;
 begin
-  Result := StrToInt(Words[Position]);
+  Result := StrToInt64(Words[Position]);
 end;
 
 function DoubleArgument(Position: Integer): Double;
@@ -86,53 +89,16 @@ begin
     SplitWords(Line);
     if Length(Words) = 0 then
       Continue;
-    case Words[0] of
-    'stdead': PrintDouble(stdead(IntArgument(1)));
-    'stdea': PrintInt(stdea(IntArgument(1)));
-    'stdnead': PrintText(stdnead(IntArgument(1)));
-    'stdnea': PrintInt(stdnea(IntArgument(1)));
-    'stdsad': PrintDouble(stdsad(IntArgument(1), DoubleArgument(2)));
-    'stdsa': PrintInt(stdsa(IntArgument(1), IntArgument(2)));
-    'stdnsad': PrintText(stdnsad(IntArgument(1)));
-    'stdnsa': PrintText(stdnsa(IntArgument(1)));
-    'stdeb': PrintInt(stdeb(IntArgument(1)));
-    'stdneb': PrintText(stdneb(IntArgument(1)));
-    'stdsb': PrintInt(stdsb(IntArgument(1), IntArgument(2)));
-    'stdnsb': PrintText(stdnsb(IntArgument(1)));
-    'stddetail': PrintText(stddetail);
-    'stdtitre': PrintText(stdtitre);
-    'stdeadouble': PrintDouble(stdeadouble(DoubleArgument(1)));
-    'stdneadouble': PrintText(stdneadouble(DoubleArgument(1)));
-    'stdsadouble': PrintDouble(stdsadouble(DoubleArgument(1), DoubleArgument(2)));
-    'stdnsadouble': PrintText(stdnsadouble(DoubleArgument(1)));
-    'stdebdouble': PrintDouble(stdebdouble(DoubleArgument(1)));
-    'stdnebdouble': PrintText(stdnebdouble(DoubleArgument(1)));
-    'stdsbdouble': PrintDouble(stdsbdouble(DoubleArgument(1), DoubleArgument(2)));
-    'stdnsbdouble': PrintText(stdnsbdouble(DoubleArgument(1)));
-    'cead': PrintDouble(cead(IntArgument(1)));
-    'cea': PrintInt(cea(IntArgument(1)));
-    'cnead': PrintText(cnead(IntArgument(1)));
-    'cnea': PrintInt(cnea(IntArgument(1)));
-    'csad': PrintDouble(csad(IntArgument(1), DoubleArgument(2)));
-    'csa': PrintInt(csa(IntArgument(1), IntArgument(2)));
-    'cnsad': PrintText(cnsad(IntArgument(1)));
-    'cnsa': PrintText(cnsa(IntArgument(1)));
-    'ceb': PrintInt(ceb(IntArgument(1)));
-    'cneb': PrintText(cneb(IntArgument(1)));
-    'csb': PrintInt(csb(IntArgument(1), IntArgument(2)));
-    'cnsb': PrintText(cnsb(IntArgument(1)));
-    'cdetail': PrintText(cdetail);
-    'ctitre': PrintText(ctitre);
-    'ceadouble': PrintDouble(ceadouble(DoubleArgument(1)));
-    'cneadouble': PrintText(cneadouble(DoubleArgument(1)));
-    'csadouble': PrintDouble(csadouble(DoubleArgument(1), DoubleArgument(2)));
-    'cnsadouble': PrintText(cnsadouble(DoubleArgument(1)));
-    'cebdouble': PrintDouble(cebdouble(DoubleArgument(1)));
-    'cnebdouble': PrintText(cnebdouble(DoubleArgument(1)));
-    'csbdouble': PrintDouble(csbdouble(DoubleArgument(1), DoubleArgument(2)));
-    'cnsbdouble': PrintText(cnsbdouble(DoubleArgument(1)));
-    else
-      WriteLn('unknown ', Words[0]);
+    try
+      case Words[0] of
+      'round': PrintInt(RedivuRound(DoubleArgument(1)));
+      {$I redivu_call_table.inc}
+      else
+        WriteLn('unknown ', Words[0]);
+      end;
+    except
+      on Error: ERangeError do
+        WriteLn('refused ', Error.ClassName);
     end;
   end;
 end.

@@ -1,12 +1,17 @@
 """The Pascal unit against the Linux library: a Free Pascal program compiled
 against bindings/pascal/redivu_syst_Kv.pas calls all 44 exports through it,
-and every printed result is checked against the shared expectation tables."""
+and every printed result is checked against the shared expectation tables.
+The unit's declarations are checked against the export list; its RedivuRound
+and the range checks it asks of hosts, against the tray-recording library."""
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 import unittest
 
 import expected_tables
+import export_list
 
 INT32_MIN = -2**31
 LEADING_NUMBER = re.compile(r"\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?")
@@ -114,6 +119,75 @@ class PascalUnitTest(unittest.TestCase):
                     self.assertEqual(utf8, expected[1].decode("cp1252"), "RedivuUtf8")
                 else:
                     self.assertEqual(result, expected)
+
+
+PASCAL_DECLARATION = re.compile(
+    r"^function (\w+)(?:\(([^)]*)\))?: (\w+); (\{\$IFDEF WIN32\}stdcall;\{\$ELSE\}cdecl;\{\$ENDIF\}|cdecl;) "
+    r"external RedivuLibrary;", re.M)
+PASCAL_TYPES = {"Int32": "int32", "Double": "real", "PAnsiChar": "text"}
+PASCAL_CONVENTIONS = {"cdecl;": "cdecl"}
+
+
+class DeclarationTest(unittest.TestCase):
+    def test_every_declaration_matches_the_export_list(self):
+        with open(os.environ["REDIVU_PASCAL_UNIT"], encoding="utf-8") as unit:
+            declared = {}
+            for name, parameters, result, convention in PASCAL_DECLARATION.findall(unit.read()):
+                types = tuple(PASCAL_TYPES[p.split(":")[1].strip()] for p in parameters.split(";") if p.strip())
+                declared[name] = (PASCAL_CONVENTIONS.get(convention, "stdcall"), PASCAL_TYPES[result], types)
+        rows = export_list.load()
+        self.assertEqual(set(declared), {row.name for row in rows})
+        for index, row in enumerate(rows):
+            with self.subTest(row=index, name=row.name):
+                result = "text" if row.result in ("constant_text", "text_copy") else row.result
+                self.assertEqual(declared[row.name], (row.convention, result, row.parameters), f"row {index}")
+
+
+# (call line, printed result): RedivuRound against the library's rule, and
+# Int64 arguments outside Int32 refused by the range checks before any call.
+ROUNDING = [(v, round(v)) for v in (0.5, 1.5, 2.5, 3.5, -0.5, -1.5, -2.5, 0.49999999999999994, 2.7, -2.7,
+                                    2147483647.4, -2147483648.5, -2147483648.4, 1048575.5, 1048574.5)]
+ROUNDING += [(v, None) for v in ("nan", "inf", "-inf", "2147483647.5", "-2147483648.6", "1e300", "-1e300")]
+CHECKED_CALLS = [
+    ("stdsb 4294967296 1", "refused ERangeError", []),      # would wrap to channel 0, the tray
+    ("csb 0 4294967297", "refused ERangeError", []),        # would wrap to 1: open
+    ("stdsa -2147483649 0", "refused ERangeError", []),
+    ("cnead 2147483648", "refused ERangeError", []),
+    ("stdsb 0 1", "int 1", ["open"]),
+    ("stdsb -2147483648 7", "int 7", []),
+    ("csad 0 -0.0", "double " + format(expected_tables.double_bits(4.444), "016X"), ["close"]),
+]
+
+
+class CheckedArgumentTest(unittest.TestCase):
+    def run_caller(self, lines):
+        with tempfile.TemporaryDirectory() as folder:
+            # The unit binds libredivu_syst_Kv.so: here, the tray-recording build.
+            shutil.copy(os.environ["REDIVU_TRAY_RECORDING_LIBRARY"], os.path.join(folder, "libredivu_syst_Kv.so"))
+            log = os.path.join(folder, "tray.log")
+            open(log, "w").close()
+            env = dict(os.environ, LD_LIBRARY_PATH=folder, REDIVU_TRAY_LOG=log)
+            run = subprocess.run([os.environ["REDIVU_PASCAL_CALLER"]], check=True, capture_output=True, env=env,
+                                 input="\n".join(lines) + "\n", text=True)
+            with open(log, encoding="ascii") as commands:
+                return run.stdout.splitlines(), commands.read().split()
+
+    def test_round_is_the_library_rule_and_refuses_what_does_not_fit(self):
+        printed, _ = self.run_caller([f"round {value!r}" if isinstance(value, float) else f"round {value}"
+                                      for value, _ in ROUNDING])
+        self.assertEqual(len(printed), len(ROUNDING))
+        for index, ((value, expected), line) in enumerate(zip(ROUNDING, printed)):
+            with self.subTest(row=index, value=value):
+                self.assertEqual(line, "refused ERangeError" if expected is None else f"int {expected}",
+                                 f"row {index}: {value!r}")
+
+    def test_int64_arguments_outside_int32_never_reach_the_library(self):
+        printed, commands = self.run_caller([line for line, _, _ in CHECKED_CALLS])
+        self.assertEqual(len(printed), len(CHECKED_CALLS))
+        for index, ((line, expected, _), actual) in enumerate(zip(CHECKED_CALLS, printed)):
+            with self.subTest(row=index, call=line):
+                self.assertEqual(actual, expected, f"row {index}")
+        self.assertEqual(commands, [command for _, _, expected in CHECKED_CALLS for command in expected])
 
 
 if __name__ == "__main__":
