@@ -2,8 +2,10 @@
 build compiles or runs, and its output is checked against the shared tables."""
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 import expected_tables
@@ -82,6 +84,48 @@ class ExamplesTest(unittest.TestCase):
             with self.subTest(example=os.path.basename(os.environ[variable])):
                 with open(os.environ[variable], encoding="utf-8") as example:
                     self.assertIn(example.read(), text)
+
+
+SHELL_BLOCK = re.compile(r"^```sh\n(.*?)^```", re.M | re.S)
+
+
+def files_under(folder):
+    return {os.path.relpath(os.path.join(root, name), folder) for root, _, names in os.walk(folder) for name in names}
+
+
+class LinuxHostCommandsTest(unittest.TestCase):
+    """docs/linux-hosts.md: its commands build hosts that find the library
+    beside them, and write only into build/."""
+
+    def test_documented_commands_build_hosts_that_run_beside_the_library(self):
+        with open(os.environ["REDIVU_LINUX_HOSTS_DOC"], encoding="utf-8") as doc:
+            commands = SHELL_BLOCK.findall(doc.read())
+        self.assertEqual(len(commands), 1)
+        with tempfile.TemporaryDirectory() as folder:
+            dist = os.path.join(folder, "dist", "linux-x86_64")
+            os.makedirs(dist)
+            shutil.copy(os.environ["REDIVU_LIBRARY"], dist)
+            shutil.copy(os.environ["REDIVU_HEADER"], dist)
+            for source in ("REDIVU_C_EXAMPLE_SOURCE", "REDIVU_PASCAL_EXAMPLE_SOURCE", "REDIVU_PASCAL_UNIT"):
+                target = os.path.join(folder, os.path.relpath(os.environ[source], os.environ["REDIVU_SOURCE_DIR"]))
+                os.makedirs(os.path.dirname(target), exist_ok=True)
+                shutil.copy(os.environ[source], target)
+            before = files_under(folder)
+            env = {key: value for key, value in os.environ.items() if key != "LD_LIBRARY_PATH"}
+            run = subprocess.run(["sh", "-e", "-c", commands[0]], cwd=folder, env=env, capture_output=True, text=True)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertIn("title: ", run.stdout)
+            written = files_under(folder) - before
+            self.assertTrue(written and all(path.startswith("build" + os.sep) for path in written), sorted(written))
+            # Moved elsewhere with the library, run from another folder: found through $ORIGIN.
+            moved = os.path.join(folder, "moved")
+            shutil.copytree(os.path.join(folder, "build", "example"), moved)
+            for program in ("example_c", "example"):
+                with self.subTest(program=program):
+                    started = subprocess.run([os.path.join(moved, program)], cwd="/", env=env, capture_output=True,
+                                             text=True)
+                    self.assertEqual(started.returncode, 0, started.stderr)
+                    self.assertTrue(started.stdout.startswith("title: "), started.stdout)
 
 
 if __name__ == "__main__":
