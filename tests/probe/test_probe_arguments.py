@@ -20,14 +20,17 @@ PROGRAM = "redivu-probe: "
 INT32 = "a whole number from -2147483648 to 2147483647"
 DOUBLE = ("a decimal number such as 2.5, -0 or 1e308 (magnitudes from 4.9e-324 to 1.7976931348623157e308), "
           "nan, inf, -inf or Infinity")
+REQUIRES = "--interval and --count with --watch, --allow-tray with --check"
 LIBRARY = "{library}"  # replaced by the tray-recording library's path
 
 # (arguments, exit status, first line of the error after "redivu-probe: ",
 # exact unless it is a compiled pattern). LIBRARY comes first in every row
 # that names it, so the mistake is the only thing wrong.
 REFUSED = [
-    ([LIBRARY, "--bogus"], EXIT_USAGE, "The following argument was not expected: --bogus"),
-    ([LIBRARY, "second.so"], EXIT_USAGE, "The following argument was not expected: second.so"),
+    ([LIBRARY, "--bogus"], EXIT_USAGE, "The following argument was not expected: --bogus; "
+                                     "accepted: one LIBRARY and the options below"),
+    ([LIBRARY, "second.so"], EXIT_USAGE, "The following argument was not expected: second.so; "
+                                        "accepted: one LIBRARY and the options below"),
     ([""], EXIT_USAGE, "LIBRARY '': an empty path; accepted: the path of a library, or no argument for the one "
                        "beside the program"),
     ([LIBRARY, "--max", "x"], EXIT_USAGE, "--max 'x': not a whole number; accepted: a whole number from 0 to 1048576"),
@@ -35,7 +38,13 @@ REFUSED = [
     ([LIBRARY, "--max", "1048577"], EXIT_USAGE,
      "--max '1048577': out of range; accepted: a whole number from 0 to 1048576"),
     ([LIBRARY, "--max", "2.5"], EXIT_USAGE, "--max '2.5': not a whole number; accepted: a whole number from 0 to 1048576"),
-    ([LIBRARY, "--max"], EXIT_USAGE, "--max: 1 required N missing"),
+    ([LIBRARY, "--max"], EXIT_USAGE, "--max: 1 required N missing; accepted: the option once, followed by its value"),
+    ([LIBRARY, "--max", "1", "--max", "2"], EXIT_USAGE,
+     "--max: At Most 1 required but received 2; accepted: the option once, followed by its value"),
+    ([LIBRARY, "-x"], EXIT_USAGE, "The following argument was not expected: -x; "
+                                  "accepted: one LIBRARY and the options below"),
+    ([LIBRARY, "--max", " 3"], EXIT_USAGE,
+     "--max ' 3': not a whole number; accepted: a whole number from 0 to 1048576"),
     ([LIBRARY, "--watch", "--count", "x"], EXIT_USAGE,
      "--count 'x': not a whole number; accepted: a whole number from 0 to 2147483647"),
     ([LIBRARY, "--watch", "--count", "1" + "0" * 308], EXIT_USAGE,
@@ -47,10 +56,10 @@ REFUSED = [
      "--interval '0': out of range; accepted: a whole number from 1 to 86400000"),
     ([LIBRARY, "--watch", "--interval", "86400001"], EXIT_USAGE,
      "--interval '86400001': out of range; accepted: a whole number from 1 to 86400000"),
-    ([LIBRARY, "--interval", "5"], EXIT_USAGE, "--interval requires --watch"),
-    ([LIBRARY, "--count", "5"], EXIT_USAGE, "--count requires --watch"),
-    ([LIBRARY, "--allow-tray"], EXIT_USAGE, "--allow-tray requires --check"),
-    ([LIBRARY, "--watch", "--check"], EXIT_USAGE, "--watch excludes --check"),
+    ([LIBRARY, "--interval", "5"], EXIT_USAGE, "--interval requires --watch; accepted: " + REQUIRES),
+    ([LIBRARY, "--count", "5"], EXIT_USAGE, "--count requires --watch; accepted: " + REQUIRES),
+    ([LIBRARY, "--allow-tray"], EXIT_USAGE, "--allow-tray requires --check; accepted: " + REQUIRES),
+    ([LIBRARY, "--watch", "--check"], EXIT_USAGE, "--watch excludes --check; accepted: one mode per run: --watch, --set or --check"),
     ([LIBRARY, "--set"], EXIT_USAGE, "--set: needs KIND CHANNEL VALUE, got 0 argument(s); accepted: "
                                      "--set analog-out|binary-out CHANNEL VALUE"),
     ([LIBRARY, "--set", "analog-out", "1"], EXIT_USAGE, "--set: needs KIND CHANNEL VALUE, got 2 argument(s); "

@@ -84,6 +84,22 @@ bool split_set_arguments(int argc, char **argv, std::vector<char *> &rest, std::
     return true;
 }
 
+// CLI11's own refusals name the argument and what was wrong; this adds what
+// is accepted, so that every refusal has the same three parts.
+std::string explain(const CLI::ParseError &error) {
+    std::string_view accepted = "the usage below";
+    if (dynamic_cast<const CLI::ExtrasError *>(&error) != nullptr) {
+        accepted = "one LIBRARY and the options below";
+    } else if (dynamic_cast<const CLI::RequiresError *>(&error) != nullptr) {
+        accepted = "--interval and --count with --watch, --allow-tray with --check";
+    } else if (dynamic_cast<const CLI::ExcludesError *>(&error) != nullptr) {
+        accepted = "one mode per run: --watch, --set or --check";
+    } else if (dynamic_cast<const CLI::ArgumentMismatch *>(&error) != nullptr) {
+        accepted = "the option once, followed by its value";
+    }
+    return std::string(error.what()) + "; accepted: " + std::string(accepted);
+}
+
 }  // namespace
 
 bool read_whole_number(std::string_view argument, std::string_view text, std::int32_t lowest, std::int32_t highest,
@@ -206,7 +222,7 @@ ParseOutcome parse_command_line(int argc, char **argv, Options &options, std::st
         text = app.help();
         return ParseOutcome::show_help;
     } catch (const CLI::ParseError &parse_error) {
-        return refuse(parse_error.what());
+        return refuse(explain(parse_error));
     }
 
     if (library->count() > 0 && options.library.empty()) {
