@@ -10,6 +10,7 @@ REDIVU_TRAY_RECORDING_LIBRARY, and on Linux REDIVU_PARTIAL_LIBRARY."""
 import json
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -196,6 +197,21 @@ class ProbeArgumentsTest(unittest.TestCase):
         self.assertEqual(status, EXIT_SUCCESS, err)
         self.assertTrue(self.library.startswith("/"))
         self.assertIn("titre Brizane", json.loads(out)["title"])
+
+    def test_a_path_outside_the_code_page_is_loaded_and_shown(self):
+        with tempfile.TemporaryDirectory() as folder:
+            named = os.path.join(folder, "donn\u00e9es \u6e2c\u5b9a")
+            os.mkdir(named)
+            library = os.path.join(named, os.path.basename(self.library))
+            shutil.copy(self.library, library)
+            status, out, err = self.probe([library, "--json", "--max", "1"])
+            self.assertEqual(status, EXIT_SUCCESS, err)
+            self.assertIn("donn\u00e9es \u6e2c\u5b9a", json.loads(out)["library"])
+            absent = os.path.join(named, "absent \u00e9.dll")
+            status, _, err = self.probe([absent])
+            self.assertEqual(status, EXIT_NOT_LOADED, err)
+            self.assertIn("donn\u00e9es \u6e2c\u5b9a", err)
+            self.assertIn("absent \u00e9.dll", err)
 
     def test_output_that_cannot_be_written(self):
         if not os.path.exists("/dev/full"):

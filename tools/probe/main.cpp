@@ -27,7 +27,7 @@ void print_lines(const std::vector<std::string> &lines) {
 std::filesystem::path library_path(const Options &options) {
     const std::filesystem::path chosen = options.library.empty()
                                              ? executable_directory() / default_library_file_name()
-                                             : std::filesystem::path(options.library);
+                                             : path_from_utf8(options.library);
     // Absolute, so that a bare file name is never looked up in system folders.
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(chosen, error);
@@ -53,7 +53,7 @@ int run_check_mode(const DynamicLibrary &library, const std::string &path, const
 
 int run(const Options &options, ConsoleSession &console) {
     const std::filesystem::path path = library_path(options);
-    const std::string shown_path = path.string();
+    const std::string shown_path = utf8_from_path(path);
     std::string reason;
     const auto library = DynamicLibrary::open(path, reason);
     if (!library) {
@@ -93,9 +93,12 @@ int run(const Options &options, ConsoleSession &console) {
 
 int main(int argc, char **argv) {
     using namespace redivu::probe;
+    std::vector<std::string> arguments = utf8_arguments(argc, argv);
+    std::vector<char *> argument_pointers;
+    for (std::string &argument : arguments) argument_pointers.push_back(argument.data());
     Options options;
     std::string text;
-    switch (parse_command_line(argc, argv, options, text)) {
+    switch (parse_command_line(static_cast<int>(argument_pointers.size()), argument_pointers.data(), options, text)) {
         case ParseOutcome::show_help: std::cout << text; return kExitSuccess;
         case ParseOutcome::bad_usage: std::cerr << kProgram << ": " << text; return kExitUsage;
         case ParseOutcome::run: break;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace redivu::probe {
 
@@ -30,6 +32,18 @@ private:
 
 // File name the driver library has on this platform.
 const char *default_library_file_name();
+
+// The program's arguments in UTF-8, whatever the system's code page.
+std::vector<std::string> utf8_arguments(int argc, char **argv);
+
+// Paths to and from UTF-8 text, the probe's one encoding.
+inline std::filesystem::path path_from_utf8(std::string_view utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+inline std::string utf8_from_path(const std::filesystem::path &path) {
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
 
 // Folder of the running program: the default library is the one beside it.
 std::filesystem::path executable_directory();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <vector>
 
 #include "tools/probe/system.h"
 
@@ -38,6 +39,9 @@ DynamicLibrary::~DynamicLibrary() { dlclose(handle_); }
 void *DynamicLibrary::symbol(const char *name) const { return dlsym(handle_, name); }
 
 const char *default_library_file_name() { return "libredivu_syst_Kv.so"; }
+
+// Linux passes the arguments' bytes as they are; UTF-8 terminals give UTF-8.
+std::vector<std::string> utf8_arguments(int argc, char **argv) { return {argv, argv + argc}; }
 
 std::filesystem::path executable_directory() {
     std::error_code error;

@@ -2,12 +2,14 @@
 // and a console switched to UTF-8 output and ANSI sequences for the probe's
 // lifetime, then put back as it was.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <atomic>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "tools/probe/system.h"
 
@@ -33,14 +35,21 @@ BOOL WINAPI on_console_event(DWORD event) {
     return FALSE;
 }
 
-// The system's message for an error code about `file`, its insert filled in
-// and its trailing line break removed.
+std::string utf8_from_wide(const wchar_t *wide, int length) {
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, wide, length, utf8.data(), bytes, nullptr, nullptr);
+    return utf8;
+}
+
+// The system's message for an error code about `file`, in UTF-8 like the rest
+// of the output, its insert filled in and its trailing line break removed.
 std::string system_message(DWORD code, const std::string &file) {
-    char *buffer = nullptr;
-    const DWORD length = FormatMessageA(
+    wchar_t *buffer = nullptr;
+    const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-        0, reinterpret_cast<char *>(&buffer), 0, nullptr);
-    std::string message = length != 0 ? std::string(buffer, length) : std::string();
+        0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    std::string message = length != 0 ? utf8_from_wide(buffer, static_cast<int>(length)) : std::string();
     LocalFree(buffer);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
         message.pop_back();
@@ -58,7 +67,7 @@ std::unique_ptr<DynamicLibrary> DynamicLibrary::open(const std::filesystem::path
     // The altered search path lets the library's own imports be found beside it.
     HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module == nullptr) {
-        reason = system_message(GetLastError(), path.string());
+        reason = system_message(GetLastError(), utf8_from_path(path));
         return nullptr;
     }
     return std::unique_ptr<DynamicLibrary>(new DynamicLibrary(module));
@@ -71,6 +80,21 @@ void *DynamicLibrary::symbol(const char *name) const {
 }
 
 const char *default_library_file_name() { return "redivu_syst_Kv.dll"; }
+
+std::vector<std::string> utf8_arguments(int argc, char **argv) {
+    // argv holds the arguments in the ANSI code page, where a path with other
+    // characters does not fit: they are read again from the wide command line.
+    int count = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr || count != argc) {
+        if (wide != nullptr) LocalFree(wide);
+        return {argv, argv + argc};
+    }
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(utf8_from_wide(wide[i], static_cast<int>(wcslen(wide[i]))));
+    LocalFree(wide);
+    return arguments;
+}
 
 std::filesystem::path executable_directory() {
     wchar_t buffer[MAX_PATH * 4];
