@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tools/probe/apparatus.h"
-#include "tools/probe/system.h"
+#include "tools/probe/platform.h"
 
 namespace redivu::probe {
 

@@ -12,7 +12,7 @@
 #include "tools/probe/command_line.h"
 #include "tools/probe/export_check.h"
 #include "tools/probe/report.h"
-#include "tools/probe/system.h"
+#include "tools/probe/platform.h"
 #include "tools/probe/watch.h"
 
 namespace redivu::probe {

@@ -6,7 +6,7 @@
 
 #include "tools/probe/apparatus.h"
 #include "tools/probe/command_line.h"
-#include "tools/probe/system.h"
+#include "tools/probe/platform.h"
 
 namespace redivu::probe {
 

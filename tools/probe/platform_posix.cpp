@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "tools/probe/system.h"
+#include "tools/probe/platform.h"
 
 namespace redivu::probe {
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/probe/system.h"
+#include "tools/probe/platform.h"
 
 namespace redivu::probe {
 namespace {
