@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "host/pe_image.h"
+#include "tests/support/pe_image.h"
 
 namespace redivu::emulated {
 namespace {
+
+using pe::PeImage;
+using pe::PeSection;
 
 // Legacy-SSE instructions whose 16-byte memory operand must be aligned
 // (the unaligned forms movups, movupd, movdqu and lddqu are left out).

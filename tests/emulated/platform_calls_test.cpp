@@ -184,7 +184,7 @@ TEST_F(PlatformCalls, AFailingCommandChangesNoResult) {
 TEST_F(PlatformCalls, RowsWithoutEffectCallNoService) {
     const std::int32_t quiet_channels[] = {4, 5, 7, 10, -1, expect::kInt32Min, expect::kInt32Max};
     int row = 0;
-    for (const ExportSignature &signature : all_exports()) {
+    for (const testing::Export &signature : export_list::kExports) {
         for (const std::int32_t channel : quiet_channels) {
             const CallOutcome outcome = host.call(std::string(signature.name), testing::arguments_for(signature, channel, 1.0));
             EXPECT_TRUE(outcome.platform_calls.empty())

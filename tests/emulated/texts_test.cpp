@@ -3,6 +3,7 @@
 // intact while others are made, and no allocation for any of it.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,9 @@ const ConstantAndCopies kTextExports[] = {
 constexpr std::int32_t kNamedChannels[] = {0, 1, 3, 7};
 
 Arguments channel_arguments(const std::string &name, std::int32_t channel) {
-    const ExportSignature &signature = signature_of(name);
-    return testing::arguments_for(signature, channel, 0.0);
+    const export_list::Export *signature = export_list::find(name);
+    if (signature == nullptr) throw std::runtime_error("no export named " + name);
+    return testing::arguments_for(*signature, channel, 0.0);
 }
 
 class Texts : public ::testing::Test {

@@ -34,15 +34,14 @@ struct LiveForm {
 
 // Every export form that reads the given analog input, as doubles.
 std::vector<LiveForm> analog_input_forms(std::int32_t k) {
-    const HostApi &f = api();
     const double kd = k;
     return {
-        {"stdead", [&f, k] { return f.stdead(k); }},
-        {"cead", [&f, k] { return f.cead(k); }},
-        {"stdeadouble", [&f, kd] { return f.stdeadouble(kd); }},
-        {"ceadouble", [&f, kd] { return f.ceadouble(kd); }},
-        {"stdea", [&f, k] { return static_cast<double>(f.stdea(k)); }},
-        {"cea", [&f, k] { return static_cast<double>(f.cea(k)); }},
+        {"stdead", [k] { return call<"stdead">(k); }},
+        {"cead", [k] { return call<"cead">(k); }},
+        {"stdeadouble", [kd] { return call<"stdeadouble">(kd); }},
+        {"ceadouble", [kd] { return call<"ceadouble">(kd); }},
+        {"stdea", [k] { return static_cast<double>(call<"stdea">(k)); }},
+        {"cea", [k] { return static_cast<double>(call<"cea">(k)); }},
     };
 }
 
