@@ -25,7 +25,8 @@ inline std::vector<std::string> export_directory_findings(const PeImage &image) 
     if (directory->ordinal_base != kFirstOrdinal)
         findings.push_back("ordinals start at " + std::to_string(directory->ordinal_base));
     if (directory->address_count != export_list::kExports.size())
-        findings.push_back(std::to_string(directory->address_count) + " addresses, so some export has no name");
+        findings.push_back(std::to_string(directory->address_count) + " addresses for " +
+                           std::to_string(export_list::kExports.size()) + " exports");
     if (directory->exports.size() != export_list::kExports.size())
         findings.push_back(std::to_string(directory->exports.size()) + " names");
     for (std::size_t i = 0; i < directory->exports.size(); ++i) {
