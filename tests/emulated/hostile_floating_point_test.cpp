@@ -14,7 +14,6 @@
 #include "host_support.h"
 #include "tests/support/expectations.h"
 #include "tests/support/hostile_floating_point.h"
-#include "tests/support/x87_fields.h"
 
 namespace redivu::emulated {
 namespace {
@@ -88,12 +87,16 @@ TEST_P(HostileFloatingPoint, ResultsMatchTheDefaultStateAndTheStateIsLeftAlone) 
             EXPECT_EQ(testing::comparable_result(host, signature, outcome),
                       testing::comparable_result(host, signature, reference))
                 << name << " row " << row << " under " << state.name;
-            EXPECT_EQ(x87::control_bits(outcome.x87_control_after), x87::control_bits(state.x87_control))
-                << name << " row " << row;
-            EXPECT_EQ(outcome.mxcsr_after, state.mxcsr) << name << " row " << row;
-            EXPECT_EQ(x87::control_bits(reference.x87_control_after), x87::control_bits(kDefaultX87Control))
-                << name << " row " << row;
-            EXPECT_EQ(reference.mxcsr_after, kDefaultMxcsr) << name << " row " << row;
+            // The emulated CPU sets no flags: only the controls are compared.
+            const hostile::StateAfterCall after{outcome.x87_control_after, outcome.mxcsr_after, false, 0};
+            const hostile::StateAfterCall after_reference{reference.x87_control_after, reference.mxcsr_after, false,
+                                                          0};
+            for (const std::string &finding : hostile::state_findings(state, after)) {
+                ADD_FAILURE() << name << " row " << row << " under " << state.name << ": " << finding;
+            }
+            for (const std::string &finding : hostile::state_findings(hostile::kDefaultState, after_reference)) {
+                ADD_FAILURE() << name << " row " << row << " under the default state: " << finding;
+            }
             ++row;
         }
     }

@@ -7,9 +7,11 @@
 #include <bit>
 #include <cstdint>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "tests/support/expectations.h"
+#include "tests/support/x87_fields.h"
 
 namespace redivu::hostile {
 
@@ -70,6 +72,32 @@ inline constexpr std::uint32_t kMxcsrRoundingExceptionMasks = 0x0100 | 0x0800 | 
 // runs such a state.
 constexpr bool traps_on_rounding(const FloatingPointState &state) {
     return (state.mxcsr & kMxcsrRoundingExceptionMasks) != kMxcsrRoundingExceptionMasks;
+}
+
+// The floating-point state right after a call, as a suite read it; x87
+// fields as the processor stores them.
+struct StateAfterCall {
+    std::uint32_t x87_control;
+    std::uint32_t mxcsr;
+    bool flags_observed;  // false where the CPU sets no flags (the emulated host)
+    std::uint32_t x87_status;
+};
+
+// Each way a call changed the state it was given or left a forbidden flag,
+// in words; empty when it left the state alone.
+inline std::vector<std::string> state_findings(const FloatingPointState &given, const StateAfterCall &after) {
+    std::vector<std::string> findings;
+    if (x87::control_bits(after.x87_control) != x87::control_bits(given.x87_control))
+        findings.push_back("x87 control word now " + std::to_string(x87::control_bits(after.x87_control)));
+    if ((after.mxcsr & ~kMxcsrFlags) != (given.mxcsr & ~kMxcsrFlags))
+        findings.push_back("MXCSR now " + std::to_string(after.mxcsr));
+    if (after.flags_observed) {
+        if (const std::uint32_t flags = x87::status_word(after.x87_status) & kForbiddenFlags; flags != 0)
+            findings.push_back("x87 status flags " + std::to_string(flags));
+        if (const std::uint32_t flags = after.mxcsr & kForbiddenFlags; flags != 0)
+            findings.push_back("MXCSR flags " + std::to_string(flags));
+    }
+    return findings;
 }
 
 // True when the state changes the x87 control word, which only 32-bit x86

@@ -29,8 +29,13 @@ constexpr bool kThirtyTwoBit = sizeof(void *) == 4;
 std::vector<FloatingPointState> states_run_here() {
     std::vector<FloatingPointState> states{hostile::kDefaultState};
     for (const FloatingPointState &state : hostile::kHostileStates) {
-        if (hostile::traps_on_rounding(state) || (!kThirtyTwoBit && hostile::changes_x87(state))) continue;
-        states.push_back(state);
+        if (hostile::traps_on_rounding(state)) {
+            std::printf("floating point: %s left to the emulated host: it unmasks the precision exception, on "
+                        "which a real CPU traps in any arithmetic\n",
+                        state.name);
+        } else if (kThirtyTwoBit || !hostile::changes_x87(state)) {
+            states.push_back(state);
+        }
     }
     return states;
 }
@@ -76,16 +81,10 @@ TEST(FloatingPointState, NoFlagNoControlChangeSameResults) {
             ++probed;
             const std::string where =
                 "call " + std::to_string(i) + " " + describe(call) + " under " + state_name(state);
-            const std::uint32_t x87_flags = x87::status_word(frame.after_call.status) & hostile::kForbiddenFlags;
-            const std::uint32_t sse_flags = frame.mxcsr_out & hostile::kForbiddenFlags;
-            if (x87_flags != 0) findings.report(where + ": x87 status flags " + std::to_string(x87_flags));
-            if (sse_flags != 0) findings.report(where + ": MXCSR flags " + std::to_string(sse_flags));
-            if (x87::control_bits(frame.after_call.control) != x87::control_bits(state.x87_control)) {
-                findings.report(where + ": x87 control word now " +
-                                std::to_string(x87::control_bits(frame.after_call.control)));
-            }
-            if ((frame.mxcsr_out & ~hostile::kMxcsrFlags) != (state.mxcsr & ~hostile::kMxcsrFlags)) {
-                findings.report(where + ": MXCSR now " + std::to_string(frame.mxcsr_out));
+            const hostile::StateAfterCall after{frame.after_call.control, frame.mxcsr_out, true,
+                                                frame.after_call.status};
+            for (const std::string &finding : hostile::state_findings(state, after)) {
+                findings.report(where + ": " + finding);
             }
             if (compare && !call.live && !(result.value == baseline[i])) {
                 std::ostringstream line;
