@@ -43,7 +43,8 @@ TEST(Loading, EveryExportGivesTheSameResultAtAnotherBase) {
                       testing::comparable_result(preferred, signature, at_preferred))
                 << "row " << row << ": " << name << "(" << channel << ")";
             if (signature.result == testing::Result::constant_text) {
-                EXPECT_EQ(at_moved.eax - at_preferred.eax, delta) << "row " << row << ": " << name << "(" << channel << ")";
+                EXPECT_EQ(at_moved.eax - at_preferred.eax, delta)
+                    << "row " << row << ": " << name << "(" << channel << ")";
             }
             ++row;
         }
@@ -61,7 +62,8 @@ TEST(Loading, ACallOnTheSecondThreadMatchesTheFirst) {
         const Arguments arguments = testing::arguments_for(signature, 5, 1.0);
         const CallOutcome first = host.call(name, arguments);
         const CallOutcome second = host.call(name, arguments, on_second);
-        EXPECT_EQ(testing::comparable_result(host, signature, second), testing::comparable_result(host, signature, first))
+        EXPECT_EQ(testing::comparable_result(host, signature, second),
+                  testing::comparable_result(host, signature, first))
             << "row " << row << ": " << name;
         ++row;
     }

@@ -68,10 +68,12 @@ TEST_F(Texts, ConstantsLiveInReadOnlyDataAndStayPut) {
             const PeSection *section = section_at(text.address);
             ASSERT_NE(section, nullptr) << "row " << row << ": " << exports.constant << "(" << channel << ") at "
                                         << std::hex << text.address;
-            EXPECT_EQ(text.count, text.bytes.size()) << "row " << row << ": " << exports.constant << "(" << channel << ")";
+            EXPECT_EQ(text.count, text.bytes.size())
+                << "row " << row << ": " << exports.constant << "(" << channel << ")";
             // A host that writes through a constant must fault, not change it.
             EXPECT_EQ(section->characteristics & kSectionWritable, 0u)
-                << "row " << row << ": " << exports.constant << "(" << channel << ") lies in writable " << section->name;
+                << "row " << row << ": " << exports.constant << "(" << channel << ") lies in writable "
+                << section->name;
             const GuestText again = text_of(exports.constant, channel);
             EXPECT_EQ(again.address, text.address) << "row " << row << ": a constant moved";
             ++row;
@@ -148,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Threads, CopyLifetime,
 
 TEST_F(Texts, NoAllocationAfterWarmUpOverAHundredThousandCopies) {
     std::vector<std::string> copying;
-    for (const auto &exports : kTextExports) copying.insert(copying.end(), exports.copies.begin(), exports.copies.end());
+    for (const auto &exports : kTextExports)
+        copying.insert(copying.end(), exports.copies.begin(), exports.copies.end());
     for (int i = 0; i < kWarmUpCalls; ++i) {
         for (const std::string &name : copying) host.call(name, channel_arguments(name, 0));
     }

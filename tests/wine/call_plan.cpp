@@ -89,7 +89,8 @@ std::string describe(const PlannedCall &call) {
         if (call.row->parameters[i] == Parameter::int32) {
             out << static_cast<std::int32_t>(arguments[i].bits);
         } else {
-            out << std::bit_cast<double>(arguments[i].bits) << " [0x" << std::hex << arguments[i].bits << std::dec << "]";
+            out << std::bit_cast<double>(arguments[i].bits) << " [0x" << std::hex << arguments[i].bits << std::dec
+                << "]";
         }
     }
     out << ")";

@@ -115,11 +115,12 @@ TEST(LiveChannels, TheSharedTableNamesTheServicesTested) {
     // there needs a check here.
     for (std::size_t i = 0; i < std::size(kLiveInputs); ++i) {
         const auto &row = kLiveInputs[i];
-        const bool tested = (row.kind == Kind::analog_input && row.channel == 0 && row.service == Service::tick_count) ||
-                            (row.kind == Kind::analog_input && row.channel == 1 && row.service == Service::clock_second) ||
-                            (row.kind == Kind::analog_input && row.channel == 2 && row.service == Service::clock_millisecond) ||
-                            (row.kind == Kind::analog_input && row.channel == 3 && row.service == Service::caps_lock) ||
-                            (row.kind == Kind::binary_input && row.channel == 0 && row.service == Service::caps_lock);
+        const bool tested =
+            (row.kind == Kind::analog_input && row.channel == 0 && row.service == Service::tick_count) ||
+            (row.kind == Kind::analog_input && row.channel == 1 && row.service == Service::clock_second) ||
+            (row.kind == Kind::analog_input && row.channel == 2 && row.service == Service::clock_millisecond) ||
+            (row.kind == Kind::analog_input && row.channel == 3 && row.service == Service::caps_lock) ||
+            (row.kind == Kind::binary_input && row.channel == 0 && row.service == Service::caps_lock);
         EXPECT_TRUE(tested) << "row " << i << " channel " << row.channel;
     }
 }

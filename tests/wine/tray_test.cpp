@@ -33,17 +33,21 @@ std::vector<TrayWrite> tray_writes() {
     for (const AnalogOutputRow &row : kAnalogOutputs) {
         if (row.tray == Tray::none) continue;
         const std::string v = std::to_string(row.value);
-        writes.push_back({"stdsad(0, " + v + ")", [row] { return call<"stdsad">(row.channel, row.value) == row.result; }});
-        writes.push_back({"csadouble(0, " + v + ")", [row] { return call<"csadouble">(row.channel, row.value) == row.result; }});
+        writes.push_back(
+            {"stdsad(0, " + v + ")", [row] { return call<"stdsad">(row.channel, row.value) == row.result; }});
+        writes.push_back(
+            {"csadouble(0, " + v + ")", [row] { return call<"csadouble">(row.channel, row.value) == row.result; }});
     }
     for (const AnalogOutputIntegerRow &row : kAnalogOutputIntegers) {
         if (row.tray == Tray::none) continue;
-        writes.push_back({"csa(0, " + std::to_string(row.value) + ")", [row] { return call<"csa">(row.channel, row.value) == row.result; }});
+        writes.push_back({"csa(0, " + std::to_string(row.value) + ")",
+                          [row] { return call<"csa">(row.channel, row.value) == row.result; }});
     }
     for (const BinaryOutputRow &row : kBinaryOutputs) {
         if (row.tray == Tray::none) continue;
         const std::string v = std::to_string(row.value);
-        writes.push_back({"stdsb(0, " + v + ")", [row] { return call<"stdsb">(row.channel, row.value) == row.result; }});
+        writes.push_back(
+            {"stdsb(0, " + v + ")", [row] { return call<"stdsb">(row.channel, row.value) == row.result; }});
         writes.push_back({"csb(0, " + v + ")", [row] { return call<"csb">(row.channel, row.value) == row.result; }});
     }
     for (const BinaryOutputDoubleRow &row : kBinaryOutputDoubles) {

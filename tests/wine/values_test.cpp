@@ -29,7 +29,8 @@ TEST(Values, AnalogInputDefaultRows) {
     for (std::size_t i = 0; i < std::size(kAnalogInputDefaults); ++i) {
         const AnalogInputRow &row = kAnalogInputDefaults[i];
         const double k = row.channel;
-        EXPECT_TRUE(same_double(call<"stdead">(row.channel), row.value)) << "row " << i << " stdead(" << row.channel << ")";
+        EXPECT_TRUE(same_double(call<"stdead">(row.channel), row.value))
+            << "row " << i << " stdead(" << row.channel << ")";
         EXPECT_TRUE(same_double(call<"cead">(row.channel), row.value)) << "row " << i << " cead";
         EXPECT_TRUE(same_double(call<"stdeadouble">(k), row.value)) << "row " << i << " stdeadouble";
         EXPECT_TRUE(same_double(call<"ceadouble">(k), row.value)) << "row " << i << " ceadouble";
@@ -162,7 +163,8 @@ TEST(Values, BinaryOutputWrites) {
 TEST(Values, BinaryOutputDoubleWrites) {
     for (std::size_t i = 0; i < std::size(kBinaryOutputDoubles); ++i) {
         const BinaryOutputDoubleRow &row = kBinaryOutputDoubles[i];
-        EXPECT_TRUE(same_double(call<"stdsbdouble">(row.channel, row.value), row.result)) << "row " << i << " stdsbdouble";
+        EXPECT_TRUE(same_double(call<"stdsbdouble">(row.channel, row.value), row.result))
+            << "row " << i << " stdsbdouble";
         EXPECT_TRUE(same_double(call<"csbdouble">(row.channel, row.value), row.result)) << "row " << i << " csbdouble";
     }
 }
@@ -192,8 +194,10 @@ TEST(Values, UnsignedWideningSeenThroughABinaryOutput) {
     for (std::size_t i = 0; i < std::size(kWidenUnsigned); ++i) {
         const WidenRow &row = kWidenUnsigned[i];
         const double v = row.n;
-        EXPECT_TRUE(same_double(call<"stdsbdouble">(kPlainBinaryOutput, v), row.expected)) << "row " << i << " n = " << row.n;
-        EXPECT_TRUE(same_double(call<"csbdouble">(kPlainBinaryOutput, v), row.expected)) << "row " << i << " n = " << row.n;
+        EXPECT_TRUE(same_double(call<"stdsbdouble">(kPlainBinaryOutput, v), row.expected))
+            << "row " << i << " n = " << row.n;
+        EXPECT_TRUE(same_double(call<"csbdouble">(kPlainBinaryOutput, v), row.expected))
+            << "row " << i << " n = " << row.n;
     }
 }
 
@@ -212,8 +216,10 @@ TEST(Values, DoubleChannelNumbersSelectTheirRow) {
     }
     for (std::size_t i = 0; i < std::size(kSpecialDoubles); ++i) {
         const double k = std::bit_cast<double>(kSpecialDoubles[i].bits);
-        EXPECT_TRUE(same_double(call<"stdeadouble">(k), call<"stdead">(kInt32Min))) << "row " << i << " " << kSpecialDoubles[i].what;
-        EXPECT_TRUE(same_double(call<"ceadouble">(k), call<"stdead">(kInt32Min))) << "row " << i << " " << kSpecialDoubles[i].what;
+        EXPECT_TRUE(same_double(call<"stdeadouble">(k), call<"stdead">(kInt32Min)))
+            << "row " << i << " " << kSpecialDoubles[i].what;
+        EXPECT_TRUE(same_double(call<"ceadouble">(k), call<"stdead">(kInt32Min)))
+            << "row " << i << " " << kSpecialDoubles[i].what;
         EXPECT_TRUE(same_double(call<"stdebdouble">(k), 0.0)) << "row " << i << " " << kSpecialDoubles[i].what;
         EXPECT_TRUE(same_double(call<"cebdouble">(k), 0.0)) << "row " << i << " " << kSpecialDoubles[i].what;
     }

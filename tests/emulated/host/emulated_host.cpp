@@ -172,7 +172,8 @@ CallOutcome EmulatedHost::call_address(std::uint32_t address, const Arguments &a
     check_uc(uc_reg_read(m.engine(), UC_X86_REG_FPTAG, &outcome.x87_tags_after), "read FPTAG");
     check_uc(uc_reg_read(m.engine(), UC_X86_REG_MXCSR, &outcome.mxcsr_after), "read MXCSR");
     outcome.x87_depth_change = static_cast<int>(
-        (x87::top_of(outcome.x87_status_before) + kX87Registers - x87::top_of(outcome.x87_status_after)) % kX87Registers);
+        (x87::top_of(outcome.x87_status_before) + kX87Registers - x87::top_of(outcome.x87_status_after)) %
+        kX87Registers);
     if (outcome.x87_depth_change > 0) {
         X87Register st0{};
         check_uc(uc_reg_read(m.engine(), UC_X86_REG_ST0, st0.data()), "read ST0");
