@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "host/pe_image.h"
+#include "tests/support/pe_image.h"
 
 namespace redivu::emulated {
 namespace {
+
+using pe::PeImage;
+using pe::PeSection;
 
 // Legacy-SSE instructions whose 16-byte memory operand must be aligned
 // (the unaligned forms movups, movupd, movdqu and lddqu are left out).
@@ -35,33 +38,38 @@ bool needs_aligned_operand(unsigned id) {
     }
 }
 
-std::vector<std::string> aligned_stack_accesses(const PeImage &image) {
+// Calls `visit` with every instruction of the image's executable sections.
+template <typename Visit>
+void for_each_instruction(const PeImage &image, Visit visit) {
     csh disassembler;
     if (cs_open(CS_ARCH_X86, CS_MODE_32, &disassembler) != CS_ERR_OK) throw std::runtime_error("cs_open");
     cs_option(disassembler, CS_OPT_DETAIL, CS_OPT_ON);
     cs_option(disassembler, CS_OPT_SKIPDATA, CS_OPT_ON);
-    std::vector<std::string> found;
     for (const PeSection &section : image.sections()) {
         if ((section.characteristics & PeImage::kSectionExecutable) == 0) continue;
         cs_insn *instructions = nullptr;
         const std::size_t count = cs_disasm(disassembler, image.mapped().data() + section.rva, section.virtual_size,
                                             image.preferred_base() + section.rva, 0, &instructions);
-        for (std::size_t i = 0; i < count; ++i) {
-            const cs_insn &instruction = instructions[i];
-            if (instruction.detail == nullptr || !needs_aligned_operand(instruction.id)) continue;
-            const cs_x86 &x86 = instruction.detail->x86;
-            for (int op = 0; op < x86.op_count; ++op) {
-                const cs_x86_op &operand = x86.operands[op];
-                if (operand.type != X86_OP_MEM) continue;
-                if (operand.mem.base == X86_REG_ESP || operand.mem.base == X86_REG_EBP) {
-                    found.push_back(std::string(instruction.mnemonic) + " " + instruction.op_str + " at 0x" +
-                                    std::to_string(instruction.address));
-                }
-            }
-        }
+        for (std::size_t i = 0; i < count; ++i) visit(instructions[i]);
         cs_free(instructions, count);
     }
     cs_close(&disassembler);
+}
+
+std::vector<std::string> aligned_stack_accesses(const PeImage &image) {
+    std::vector<std::string> found;
+    for_each_instruction(image, [&](const cs_insn &instruction) {
+        if (instruction.detail == nullptr || !needs_aligned_operand(instruction.id)) return;
+        const cs_x86 &x86 = instruction.detail->x86;
+        for (int op = 0; op < x86.op_count; ++op) {
+            const cs_x86_op &operand = x86.operands[op];
+            if (operand.type != X86_OP_MEM) continue;
+            if (operand.mem.base == X86_REG_ESP || operand.mem.base == X86_REG_EBP) {
+                found.push_back(std::string(instruction.mnemonic) + " " + instruction.op_str + " at 0x" +
+                                std::to_string(instruction.address));
+            }
+        }
+    });
     return found;
 }
 
@@ -69,28 +77,16 @@ TEST(AlignedSseScan, NoAlignedSseAccessAddressesTheStack) {
     const PeImage image = PeImage::from_file(REDIVU_WIN32_DLL);
     const std::vector<std::string> found = aligned_stack_accesses(image);
     for (std::size_t row = 0; row < found.size(); ++row) ADD_FAILURE() << "row " << row << ": " << found[row];
-    EXPECT_TRUE(found.empty());
 }
 
 TEST(AlignedSseScan, TheScanSeesTheLibrarysSseCode) {
     // The library does its arithmetic in SSE2: a scan that finds no SSE
     // instruction at all would be looking at the wrong bytes.
     const PeImage image = PeImage::from_file(REDIVU_WIN32_DLL);
-    csh disassembler;
-    ASSERT_EQ(cs_open(CS_ARCH_X86, CS_MODE_32, &disassembler), CS_ERR_OK);
-    cs_option(disassembler, CS_OPT_SKIPDATA, CS_OPT_ON);
     int sse_instructions = 0;
-    for (const PeSection &section : image.sections()) {
-        if ((section.characteristics & PeImage::kSectionExecutable) == 0) continue;
-        cs_insn *instructions = nullptr;
-        const std::size_t count = cs_disasm(disassembler, image.mapped().data() + section.rva, section.virtual_size,
-                                            image.preferred_base() + section.rva, 0, &instructions);
-        for (std::size_t i = 0; i < count; ++i) {
-            if (instructions[i].id == X86_INS_MOVSD || instructions[i].id == X86_INS_MULSD) ++sse_instructions;
-        }
-        cs_free(instructions, count);
-    }
-    cs_close(&disassembler);
+    for_each_instruction(image, [&](const cs_insn &instruction) {
+        if (instruction.id == X86_INS_MOVSD || instruction.id == X86_INS_MULSD) ++sse_instructions;
+    });
     EXPECT_GT(sse_instructions, 0);
 }
 

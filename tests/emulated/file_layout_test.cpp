@@ -1,5 +1,6 @@
 // The file a user installs: machine, kind, hardening flags, the export
-// directory and the imports.
+// directory (tests/support/export_directory.h, shared with the Wine suites,
+// which run it on the 64-bit DLL too) and the imports.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,14 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "host/export_catalog.h"
-#include "host/pe_image.h"
+#include "tests/support/export_directory.h"
+#include "tests/support/pe_image.h"
 
 namespace redivu::emulated {
 namespace {
 
-constexpr const char *kDllName = "redivu_syst_Kv.dll";
-constexpr std::size_t kExportCount = 44;
+using pe::PeImage;
+using pe::PeImport;
+
 // The DLLs every Windows installation has; anything else would have to ship with the library.
 const std::set<std::string> kSystemDlls = {"kernel32.dll", "user32.dll", "winmm.dll", "msvcrt.dll"};
 
@@ -38,43 +40,9 @@ TEST_F(FileLayout, IsA32BitX86DllWithRelocationsAslrAndDep) {
     EXPECT_NE(image.dll_characteristics() & PeImage::kDllNxCompat, 0) << std::hex << image.dll_characteristics();
 }
 
-TEST_F(FileLayout, ExportDirectoryIsNamedAfterTheLibrary) {
-    const auto exports = image.exports();
-    ASSERT_TRUE(exports.has_value());
-    EXPECT_EQ(exports->dll_name, kDllName);
-}
-
-TEST_F(FileLayout, ExportsExactlyTheFortyFourUndecoratedNames) {
-    const auto exports = image.exports();
-    ASSERT_TRUE(exports.has_value());
-    std::set<std::string> expected;
-    for (const ExportSignature &signature : all_exports()) expected.insert(std::string(signature.name));
-    ASSERT_EQ(expected.size(), kExportCount);
-    std::set<std::string> actual;
-    for (const PeExport &entry : exports->exports) actual.insert(entry.name);
-    EXPECT_EQ(actual, expected);
-    EXPECT_EQ(exports->exports.size(), kExportCount);
-    EXPECT_EQ(exports->address_count, kExportCount) << "an export without a name";
-}
-
-TEST_F(FileLayout, OrdinalsRunFromOneInTheByteOrderOfTheNames) {
-    const auto exports = image.exports();
-    ASSERT_TRUE(exports.has_value());
-    std::vector<PeExport> by_name = exports->exports;
-    std::sort(by_name.begin(), by_name.end(), [](const PeExport &a, const PeExport &b) { return a.name < b.name; });
-    for (std::size_t i = 0; i < by_name.size(); ++i) {
-        EXPECT_EQ(by_name[i].ordinal, i + 1) << "row " << i << ": " << by_name[i].name;
-    }
-}
-
-TEST_F(FileLayout, EveryExportIsCodeAndNoneIsAForwarder) {
-    const auto exports = image.exports();
-    ASSERT_TRUE(exports.has_value());
-    for (std::size_t i = 0; i < exports->exports.size(); ++i) {
-        const PeExport &entry = exports->exports[i];
-        EXPECT_FALSE(entry.is_forwarder) << "row " << i << ": " << entry.name;
-        EXPECT_TRUE(entry.is_code) << "row " << i << ": " << entry.name << " at RVA " << std::hex << entry.rva;
-    }
+TEST_F(FileLayout, ExportDirectoryMatchesTheExportList) {
+    const std::vector<std::string> findings = pe::export_directory_findings(image);
+    for (std::size_t row = 0; row < findings.size(); ++row) ADD_FAILURE() << "finding " << row << ": " << findings[row];
 }
 
 TEST_F(FileLayout, ImportsOnlyFromSystemDllsAndByName) {

@@ -1,5 +1,6 @@
 // Small helpers the emulated-host tests share: reading a text result back
-// from guest memory and describing an outcome in a failure message.
+// from guest memory, describing an outcome in a failure message, and handing
+// a call's frame to the rules in tests/support/call_frame.h.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,14 @@
 #include <string>
 
 #include "host/emulated_host.h"
-#include "host/export_catalog.h"
+#include "tests/support/call_frame.h"
+#include "exports/export_list.h"
 
 namespace redivu::emulated::testing {
+
+using export_list::Export;
+using export_list::Parameter;
+using export_list::Result;
 
 // Longest text any export may return, with generous room.
 inline constexpr std::size_t kTextLimit = 4096;
@@ -26,15 +32,14 @@ inline GuestText read_text(EmulatedHost &host, std::uint32_t address) {
 
 // A result a caller can compare across calls: the int32, the double's bits or
 // the text's bytes (not its address, which changes from copy to copy).
-inline std::string comparable_result(EmulatedHost &host, const ExportSignature &signature,
-                                     const CallOutcome &outcome) {
+inline std::string comparable_result(EmulatedHost &host, const Export &signature, const CallOutcome &outcome) {
     switch (signature.result) {
-    case ResultType::int32:
+    case Result::int32:
         return "int " + std::to_string(static_cast<std::int32_t>(outcome.eax));
-    case ResultType::float64:
+    case Result::real:
         return "double bits " + std::to_string(outcome.st0_bits) + (outcome.st0_exact ? "" : " (inexact)");
-    case ResultType::constant_text:
-    case ResultType::text_copy:
+    case Result::constant_text:
+    case Result::text_copy:
         return "text \"" + read_text(host, outcome.eax).bytes + "\"";
     }
     return {};
@@ -42,11 +47,11 @@ inline std::string comparable_result(EmulatedHost &host, const ExportSignature &
 
 // Builds the arguments of `signature` from one int32 channel, an int32 value
 // and a double value (each used where the signature takes that type).
-inline Arguments arguments_for(const ExportSignature &signature, double channel, double value) {
+inline Arguments arguments_for(const Export &signature, double channel, double value) {
     Arguments arguments;
-    for (int i = 0; i < signature.argument_count; ++i) {
+    for (std::size_t i = 0; i < signature.parameter_count; ++i) {
         const double number = i == 0 ? channel : value;
-        if (signature.arguments[i] == ArgumentType::int32) {
+        if (signature.parameters[i] == Parameter::int32) {
             arguments.i32(static_cast<std::int32_t>(number));
         } else {
             arguments.f64(number);
@@ -55,4 +60,24 @@ inline Arguments arguments_for(const ExportSignature &signature, double channel,
     return arguments;
 }
 
+// The frame a caller saw, in the form the shared rules read.
+inline call_frame::ObservedFrame observed_frame(const CallOutcome &outcome) {
+    call_frame::ObservedFrame frame;
+    frame.bytes_removed = outcome.bytes_removed;
+    frame.registers = {{"ebx", outcome.ebx_kept}, {"esi", outcome.esi_kept}, {"edi", outcome.edi_kept},
+                       {"ebp", outcome.ebp_kept}};
+    frame.x87_status_before = outcome.x87_status_before;
+    frame.x87_status_after = outcome.x87_status_after;
+    frame.tags_observed = true;
+    frame.x87_tags_after = outcome.x87_tags_after;
+    return frame;
+}
+
 }  // namespace redivu::emulated::testing
+
+namespace redivu::export_list {
+
+// For parameterized test names: the export's name, not its bytes.
+inline void PrintTo(const Export &e, std::ostream *out) { *out << e.name; }
+
+}  // namespace redivu::export_list

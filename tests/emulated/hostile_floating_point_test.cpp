@@ -1,8 +1,9 @@
-// Every numeric case again under floating-point states a host may run with:
-// results identical to the default state, control word and MXCSR unchanged.
-// The CPU emulator applies rounding and precision but sets no exception
-// flags, so flags are checked by the suite that runs under Wine, not here;
-// the suite says so in one line.
+// Every numeric case again under each state of the shared table of hostile
+// floating-point states (tests/support/hostile_floating_point.h): results
+// identical to the default state, control word and MXCSR unchanged. The CPU
+// emulator applies rounding and precision but sets no exception flags and
+// never traps, so flags are the Wine suites' to check, and the states that
+// unmask the precision exception run here only; the suite says so in one line.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,34 +13,19 @@
 
 #include "host_support.h"
 #include "tests/support/expectations.h"
-#include "tests/support/x87_fields.h"
+#include "tests/support/hostile_floating_point.h"
 
 namespace redivu::emulated {
 namespace {
 
-struct FloatingPointState {
-    const char *what;
-    std::uint16_t x87_control;
-    std::uint32_t mxcsr;
-};
+using hostile::FloatingPointState;
+using testing::Export;
+using testing::Parameter;
 
-constexpr FloatingPointState kHostileStates[] = {
-    {"X87Single_RoundDown", 0x1332, kDefaultMxcsr},
-    {"X87Extended_TowardZero", 0x0F7F, kDefaultMxcsr},
-    {"X87Single_Nearest", 0x007F, kDefaultMxcsr},
-    {"SseTowardZero", kDefaultX87Control, 0x7F80},
-    {"SseExceptionsUnmasked", kDefaultX87Control, 0x0000},
-    {"AllHostile", 0x0F7F, 0x7F80},
-};
-
-// Doubles worth passing wherever a double goes, besides the channel numbers.
+// Doubles worth passing wherever a double goes: the shared hostile ones and
+// the channel numbers.
 std::vector<std::uint64_t> double_arguments() {
-    std::vector<std::uint64_t> values;
-    for (const auto &special : expect::kSpecialDoubles) values.push_back(special.bits);
-    for (const double x : {0.0, -0.0, 4.9406564584124654e-324, -2.2250738585072009e-308, 1e10, -1e10,
-                           2147483647.5, -2147483648.5, 0.5, 2.5, 0.9, 0.9000001}) {
-        values.push_back(std::bit_cast<std::uint64_t>(x));
-    }
+    std::vector<std::uint64_t> values = hostile::hostile_double_bits();
     for (const std::int32_t channel : expect::kRepresentativeChannels)
         values.push_back(std::bit_cast<std::uint64_t>(static_cast<double>(channel)));
     return values;
@@ -47,15 +33,15 @@ std::vector<std::uint64_t> double_arguments() {
 
 // Every argument list tried: each argument position swept while the other
 // holds a plain value.
-std::vector<Arguments> argument_lists(const ExportSignature &signature) {
+std::vector<Arguments> argument_lists(const Export &signature) {
     std::vector<std::uint64_t> doubles = double_arguments();
     std::vector<Arguments> lists;
-    auto add = [&](int position, auto make) {
+    auto add = [&](std::size_t position, auto make) {
         Arguments arguments;
-        for (int i = 0; i < signature.argument_count; ++i) {
+        for (std::size_t i = 0; i < signature.parameter_count; ++i) {
             if (i == position) {
-                make(arguments, signature.arguments[i]);
-            } else if (signature.arguments[i] == ArgumentType::int32) {
+                make(arguments);
+            } else if (signature.parameters[i] == Parameter::int32) {
                 arguments.i32(1);
             } else {
                 arguments.f64(1.0);
@@ -63,14 +49,14 @@ std::vector<Arguments> argument_lists(const ExportSignature &signature) {
         }
         lists.push_back(arguments);
     };
-    if (signature.argument_count == 0) lists.push_back(Arguments());
-    for (int position = 0; position < signature.argument_count; ++position) {
-        if (signature.arguments[position] == ArgumentType::int32) {
+    if (signature.parameter_count == 0) lists.push_back(Arguments());
+    for (std::size_t position = 0; position < signature.parameter_count; ++position) {
+        if (signature.parameters[position] == Parameter::int32) {
             for (const std::int32_t channel : expect::kRepresentativeChannels)
-                add(position, [channel](Arguments &a, ArgumentType) { a.i32(channel); });
+                add(position, [channel](Arguments &a) { a.i32(channel); });
         } else {
             for (const std::uint64_t bits : doubles)
-                add(position, [bits](Arguments &a, ArgumentType) { a.f64_bits(bits); });
+                add(position, [bits](Arguments &a) { a.f64_bits(bits); });
         }
     }
     return lists;
@@ -92,7 +78,7 @@ TEST_P(HostileFloatingPoint, ResultsMatchTheDefaultStateAndTheStateIsLeftAlone) 
     CallSetup hostile;
     hostile.x87_control = state.x87_control;
     hostile.mxcsr = state.mxcsr;
-    for (const ExportSignature &signature : all_exports()) {
+    for (const Export &signature : export_list::kExports) {
         const std::string name(signature.name);
         int row = 0;
         for (const Arguments &arguments : argument_lists(signature)) {
@@ -100,21 +86,25 @@ TEST_P(HostileFloatingPoint, ResultsMatchTheDefaultStateAndTheStateIsLeftAlone) 
             const CallOutcome outcome = host.call(name, arguments, hostile);
             EXPECT_EQ(testing::comparable_result(host, signature, outcome),
                       testing::comparable_result(host, signature, reference))
-                << name << " row " << row << " under " << state.what;
-            EXPECT_EQ(x87::control_bits(outcome.x87_control_after), x87::control_bits(state.x87_control))
-                << name << " row " << row;
-            EXPECT_EQ(outcome.mxcsr_after, state.mxcsr) << name << " row " << row;
-            EXPECT_EQ(x87::control_bits(reference.x87_control_after), x87::control_bits(kDefaultX87Control))
-                << name << " row " << row;
-            EXPECT_EQ(reference.mxcsr_after, kDefaultMxcsr) << name << " row " << row;
+                << name << " row " << row << " under " << state.name;
+            // The emulated CPU sets no flags: only the controls are compared.
+            const hostile::StateAfterCall after{outcome.x87_control_after, outcome.mxcsr_after, false, 0};
+            const hostile::StateAfterCall after_reference{reference.x87_control_after, reference.mxcsr_after, false,
+                                                          0};
+            for (const std::string &finding : hostile::state_findings(state, after)) {
+                ADD_FAILURE() << name << " row " << row << " under " << state.name << ": " << finding;
+            }
+            for (const std::string &finding : hostile::state_findings(hostile::kDefaultState, after_reference)) {
+                ADD_FAILURE() << name << " row " << row << " under the default state: " << finding;
+            }
             ++row;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(States, HostileFloatingPoint, ::testing::ValuesIn(kHostileStates),
+INSTANTIATE_TEST_SUITE_P(States, HostileFloatingPoint, ::testing::ValuesIn(hostile::kHostileStates),
                          [](const ::testing::TestParamInfo<FloatingPointState> &param_info) {
-                             return std::string(param_info.param.what);
+                             return std::string(param_info.param.name);
                          });
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Each export's instructions per call (after warm-up, on a default row) must
 // stay within the budget recorded in instruction_budget.txt, and no export
-// may allocate. Raise a budget only with a reason in the commit.
+// may allocate. The file is data, a name and a figure per line; its names
+// must be exactly those of the export list. Raise a budget only with a reason
+// in the commit.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "exports/export_list.h"
 #include "host/emulated_host.h"
 #include "host/instruction_costs.h"
 
@@ -26,22 +29,32 @@ std::map<std::string, double> read_budget(const std::string &path) {
         std::string name;
         double instructions;
         if (!(fields >> name >> instructions)) throw std::runtime_error("bad budget line: " + line);
-        budget[name] = instructions;
+        if (!budget.emplace(name, instructions).second) throw std::runtime_error("budget given twice: " + line);
     }
     return budget;
+}
+
+TEST(InstructionBudget, NamesExactlyTheExportList) {
+    const std::map<std::string, double> budget = read_budget(REDIVU_INSTRUCTION_BUDGET);
+    for (std::size_t row = 0; row < export_list::kExports.size(); ++row) {
+        const std::string name(export_list::kExports[row].name);
+        EXPECT_TRUE(budget.contains(name)) << "row " << row << ": no budget for " << name;
+    }
+    int row = 0;
+    for (const auto &[name, instructions] : budget) {
+        EXPECT_NE(export_list::find(name), nullptr)
+            << "budget line " << row << ": " << name << " " << instructions << " is no export";
+        ++row;
+    }
 }
 
 TEST(InstructionBudget, EveryExportStaysWithinItsBudgetAndAllocatesNothing) {
     const std::map<std::string, double> budget = read_budget(REDIVU_INSTRUCTION_BUDGET);
     EmulatedHost host(REDIVU_WIN32_DLL);
-    const std::vector<ExportCost> costs = measure_instruction_costs(host);
-    EXPECT_EQ(budget.size(), costs.size()) << "the budget file must list every export, and only those";
     int row = 0;
-    for (const ExportCost &cost : costs) {
+    for (const ExportCost &cost : measure_instruction_costs(host)) {
         const auto found = budget.find(cost.name);
-        if (found == budget.end()) {
-            ADD_FAILURE() << "row " << row << ": no budget for " << cost.name;
-        } else {
+        if (found != budget.end()) {
             EXPECT_LE(cost.instructions_per_call, found->second)
                 << "row " << row << ": " << cost.name << " takes " << cost.instructions_per_call << " instructions";
         }

@@ -33,7 +33,7 @@ TEST(Loading, EveryExportGivesTheSameResultAtAnotherBase) {
     const std::uint32_t delta = moved.module().base - preferred.module().base;
     const std::int32_t channels[] = {0, 1, 3, 5, -1};
     int row = 0;
-    for (const ExportSignature &signature : all_exports()) {
+    for (const testing::Export &signature : export_list::kExports) {
         const std::string name(signature.name);
         for (const std::int32_t channel : channels) {
             const Arguments arguments = testing::arguments_for(signature, channel, 1.0);
@@ -42,8 +42,9 @@ TEST(Loading, EveryExportGivesTheSameResultAtAnotherBase) {
             EXPECT_EQ(testing::comparable_result(moved, signature, at_moved),
                       testing::comparable_result(preferred, signature, at_preferred))
                 << "row " << row << ": " << name << "(" << channel << ")";
-            if (signature.result == ResultType::constant_text) {
-                EXPECT_EQ(at_moved.eax - at_preferred.eax, delta) << "row " << row << ": " << name << "(" << channel << ")";
+            if (signature.result == testing::Result::constant_text) {
+                EXPECT_EQ(at_moved.eax - at_preferred.eax, delta)
+                    << "row " << row << ": " << name << "(" << channel << ")";
             }
             ++row;
         }
@@ -56,12 +57,13 @@ TEST(Loading, ACallOnTheSecondThreadMatchesTheFirst) {
     CallSetup on_second;
     on_second.thread = thread;
     int row = 0;
-    for (const ExportSignature &signature : all_exports()) {
+    for (const testing::Export &signature : export_list::kExports) {
         const std::string name(signature.name);
         const Arguments arguments = testing::arguments_for(signature, 5, 1.0);
         const CallOutcome first = host.call(name, arguments);
         const CallOutcome second = host.call(name, arguments, on_second);
-        EXPECT_EQ(testing::comparable_result(host, signature, second), testing::comparable_result(host, signature, first))
+        EXPECT_EQ(testing::comparable_result(host, signature, second),
+                  testing::comparable_result(host, signature, first))
             << "row " << row << ": " << name;
         ++row;
     }

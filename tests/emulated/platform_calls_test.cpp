@@ -67,11 +67,13 @@ TEST_F(PlatformCalls, EveryLiveReadMakesOneCallToItsService) {
             for (const char *name : form.double_forms) calls.push_back({name, Arguments().f64(live.channel)});
             for (const auto &[name, arguments] : calls) {
                 const CallOutcome outcome = host.call(name, arguments);
-                ASSERT_EQ(outcome.platform_calls.size(), 1u) << "row " << row << ": " << name << "(" << live.channel << ")";
+                ASSERT_EQ(outcome.platform_calls.size(), 1u)
+                    << "row " << row << ": " << name << "(" << live.channel << ")";
                 EXPECT_EQ(outcome.platform_calls[0].service, recorded_service(live.service))
                     << "row " << row << ": " << name << "(" << live.channel << ")";
                 if (live.service == expect::Service::caps_lock) {
-                    EXPECT_EQ(outcome.platform_calls[0].virtual_key, kVirtualKeyCapital) << "row " << row << ": " << name;
+                    EXPECT_EQ(outcome.platform_calls[0].virtual_key, kVirtualKeyCapital)
+                        << "row " << row << ": " << name;
                 }
             }
         }
@@ -88,7 +90,8 @@ TEST_F(PlatformCalls, ATickCountPast2To31ReadsNegative) {
         host.platform().tick_count = rows[row].ticks;
         for (const char *name : {"stdead", "cead"}) {
             const CallOutcome outcome = host.call(name, Arguments().i32(0));
-            EXPECT_EQ(outcome.st0_bits, bits(rows[row].value)) << "row " << row << ": " << name << " = " << outcome.st0();
+            EXPECT_EQ(outcome.st0_bits, bits(rows[row].value))
+                << "row " << row << ": " << name << " = " << outcome.st0();
         }
     }
 }
@@ -102,7 +105,8 @@ TEST_F(PlatformCalls, ClockChannelsReadSecondAndMillisecondOfTheirOwnReading) {
         host.platform().system_time.milliseconds = rows[row].milliseconds;
         for (const char *name : {"stdead", "cead"}) {
             const CallOutcome second = host.call(name, Arguments().i32(1));
-            EXPECT_EQ(second.st0_bits, bits(rows[row].second)) << "row " << row << ": " << name << "(1) = " << second.st0();
+            EXPECT_EQ(second.st0_bits, bits(rows[row].second))
+                << "row " << row << ": " << name << "(1) = " << second.st0();
             const CallOutcome millisecond = host.call(name, Arguments().i32(2));
             EXPECT_EQ(millisecond.st0_bits, bits(rows[row].milliseconds))
                 << "row " << row << ": " << name << "(2) = " << millisecond.st0();
@@ -184,12 +188,13 @@ TEST_F(PlatformCalls, AFailingCommandChangesNoResult) {
 TEST_F(PlatformCalls, RowsWithoutEffectCallNoService) {
     const std::int32_t quiet_channels[] = {4, 5, 7, 10, -1, expect::kInt32Min, expect::kInt32Max};
     int row = 0;
-    for (const ExportSignature &signature : all_exports()) {
+    for (const testing::Export &signature : export_list::kExports) {
         for (const std::int32_t channel : quiet_channels) {
-            const CallOutcome outcome = host.call(std::string(signature.name), testing::arguments_for(signature, channel, 1.0));
+            const CallOutcome outcome =
+                host.call(std::string(signature.name), testing::arguments_for(signature, channel, 1.0));
             EXPECT_TRUE(outcome.platform_calls.empty())
-                << "row " << row << ": " << signature.name << "(" << channel << ") made " << outcome.platform_calls.size()
-                << " platform calls";
+                << "row " << row << ": " << signature.name << "(" << channel << ") made "
+                << outcome.platform_calls.size() << " platform calls";
             ++row;
         }
     }

@@ -3,6 +3,7 @@
 // intact while others are made, and no allocation for any of it.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,9 @@ const ConstantAndCopies kTextExports[] = {
 constexpr std::int32_t kNamedChannels[] = {0, 1, 3, 7};
 
 Arguments channel_arguments(const std::string &name, std::int32_t channel) {
-    const ExportSignature &signature = signature_of(name);
-    return testing::arguments_for(signature, channel, 0.0);
+    const export_list::Export *signature = export_list::find(name);
+    if (signature == nullptr) throw std::runtime_error("no export named " + name);
+    return testing::arguments_for(*signature, channel, 0.0);
 }
 
 class Texts : public ::testing::Test {
@@ -66,10 +68,12 @@ TEST_F(Texts, ConstantsLiveInReadOnlyDataAndStayPut) {
             const PeSection *section = section_at(text.address);
             ASSERT_NE(section, nullptr) << "row " << row << ": " << exports.constant << "(" << channel << ") at "
                                         << std::hex << text.address;
-            EXPECT_EQ(text.count, text.bytes.size()) << "row " << row << ": " << exports.constant << "(" << channel << ")";
+            EXPECT_EQ(text.count, text.bytes.size())
+                << "row " << row << ": " << exports.constant << "(" << channel << ")";
             // A host that writes through a constant must fault, not change it.
             EXPECT_EQ(section->characteristics & kSectionWritable, 0u)
-                << "row " << row << ": " << exports.constant << "(" << channel << ") lies in writable " << section->name;
+                << "row " << row << ": " << exports.constant << "(" << channel << ") lies in writable "
+                << section->name;
             const GuestText again = text_of(exports.constant, channel);
             EXPECT_EQ(again.address, text.address) << "row " << row << ": a constant moved";
             ++row;
@@ -146,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Threads, CopyLifetime,
 
 TEST_F(Texts, NoAllocationAfterWarmUpOverAHundredThousandCopies) {
     std::vector<std::string> copying;
-    for (const auto &exports : kTextExports) copying.insert(copying.end(), exports.copies.begin(), exports.copies.end());
+    for (const auto &exports : kTextExports)
+        copying.insert(copying.end(), exports.copies.begin(), exports.copies.end());
     for (int i = 0; i < kWarmUpCalls; ++i) {
         for (const std::string &name : copying) host.call(name, channel_arguments(name, 0));
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "tests/support/expectations.h"
+#include "tests/support/hostile_floating_point.h"
 
 namespace redivu::wine {
 namespace {
@@ -15,12 +16,12 @@ using expect::kInt32Min;
 
 // The operation a name stands for, without its calling-convention prefix:
 // "e..." reads an input, "s..." writes an output, "n..." names a channel.
-std::string_view operation_of(const ExportRow &row) {
-    const std::string_view prefix = row.convention == Convention::standard ? "std" : "c";
+std::string_view operation_of(const Export &row) {
+    const std::string_view prefix = row.convention == export_list::Convention::standard_call ? "std" : "c";
     return row.name.substr(prefix.size());
 }
-bool reads_input(const ExportRow &row) { return operation_of(row).front() == 'e'; }
-bool writes_output(const ExportRow &row) { return operation_of(row).front() == 's'; }
+bool reads_input(const Export &row) { return operation_of(row).front() == 'e'; }
+bool writes_output(const Export &row) { return operation_of(row).front() == 's'; }
 
 // Channels 0 to 3 are the live inputs and the tray outputs. A double channel
 // number is counted as one of them when it could round there.
@@ -36,8 +37,8 @@ bool special_channel(Parameter kind, Argument argument) {
     return !std::isnan(k) && std::fabs(k) <= kSpecialChannelReach;
 }
 
-PlannedCall plan(const ExportRow &row, Argument first, Argument second) {
-    const bool special = row.first != Parameter::none && special_channel(row.first, first);
+PlannedCall plan(const Export &row, Argument first, Argument second) {
+    const bool special = row.parameter_count > 0 && special_channel(row.parameters[0], first);
     return {&row, first, second, special && reads_input(row), special && writes_output(row)};
 }
 
@@ -48,25 +49,27 @@ constexpr double kQuietValue = 1.0;
 
 std::vector<Argument> hostile_doubles() {
     std::vector<Argument> arguments;
-    for (std::uint64_t bits : hostile_double_bits()) arguments.push_back(real_bits_argument(bits));
+    for (std::uint64_t bits : hostile::hostile_double_bits()) arguments.push_back(real_bits_argument(bits));
     return arguments;
 }
 
-void add_calls(const ExportRow &row, const std::vector<Argument> &doubles,
+void add_calls(const Export &row, const std::vector<Argument> &doubles,
                const std::vector<std::int32_t> &channels, std::vector<PlannedCall> &calls) {
     const Argument quiet = real_argument(kQuietValue);
     const Argument none{0};
-    if (row.first == Parameter::none) {
+    const Parameter first = row.parameters[0];
+    const Parameter second = row.parameters[1];
+    if (row.parameter_count == 0) {
         calls.push_back(plan(row, none, none));
-    } else if (row.first == Parameter::int32 && row.second == Parameter::none) {
+    } else if (first == Parameter::int32 && row.parameter_count == 1) {
         for (std::int32_t k : channels) calls.push_back(plan(row, int_argument(k), none));
-    } else if (row.first == Parameter::int32 && row.second == Parameter::int32) {
+    } else if (first == Parameter::int32 && second == Parameter::int32) {
         for (std::int32_t k : channels)
             for (std::int32_t v : kBinaryValues) calls.push_back(plan(row, int_argument(k), int_argument(v)));
-    } else if (row.first == Parameter::int32) {
+    } else if (first == Parameter::int32) {
         for (std::int32_t k : channels)
             for (Argument v : doubles) calls.push_back(plan(row, int_argument(k), v));
-    } else if (row.second == Parameter::none) {
+    } else if (row.parameter_count == 1) {
         for (Argument k : doubles) calls.push_back(plan(row, k, none));
     } else {
         for (Argument k : doubles) calls.push_back(plan(row, k, quiet));
@@ -80,29 +83,18 @@ void add_calls(const ExportRow &row, const std::vector<Argument> &doubles,
 std::string describe(const PlannedCall &call) {
     std::ostringstream out;
     out << call.row->name << "(";
-    const Parameter kinds[] = {call.row->first, call.row->second};
     const Argument arguments[] = {call.first, call.second};
-    for (int i = 0; i < call.row->parameter_count(); ++i) {
+    for (std::size_t i = 0; i < call.row->parameter_count; ++i) {
         if (i > 0) out << ", ";
-        if (kinds[i] == Parameter::int32) {
+        if (call.row->parameters[i] == Parameter::int32) {
             out << static_cast<std::int32_t>(arguments[i].bits);
         } else {
-            out << std::bit_cast<double>(arguments[i].bits) << " [0x" << std::hex << arguments[i].bits << std::dec << "]";
+            out << std::bit_cast<double>(arguments[i].bits) << " [0x" << std::hex << arguments[i].bits << std::dec
+                << "]";
         }
     }
     out << ")";
     return out.str();
-}
-
-std::vector<std::uint64_t> hostile_double_bits() {
-    std::vector<std::uint64_t> bits;
-    for (const auto &special : expect::kSpecialDoubles) bits.push_back(special.bits);
-    for (double value : {0.0, -0.0, 1e10, -1e10, 2147483647.5, -2147483648.5}) {
-        bits.push_back(std::bit_cast<std::uint64_t>(value));
-    }
-    bits.push_back(0x0000000000000001);   // smallest denormal
-    bits.push_back(0x800FFFFFFFFFFFFF);   // largest denormal, negative
-    return bits;
 }
 
 std::vector<PlannedCall> hostile_calls() {
@@ -111,8 +103,8 @@ std::vector<PlannedCall> hostile_calls() {
     std::vector<std::int32_t> read_channels(std::begin(expect::kRepresentativeChannels),
                                             std::end(expect::kRepresentativeChannels));
     std::vector<PlannedCall> calls;
-    for (const ExportRow &row : kExports) {
-        const bool two_integers = row.first == Parameter::int32 && row.second != Parameter::none;
+    for (const Export &row : export_list::kExports) {
+        const bool two_integers = row.parameters[0] == Parameter::int32 && row.parameter_count == 2;
         add_calls(row, doubles, two_integers ? channels : read_channels, calls);
     }
     return calls;
@@ -121,11 +113,11 @@ std::vector<PlannedCall> hostile_calls() {
 std::vector<PlannedCall> repeatable_calls() {
     std::vector<Argument> doubles;
     for (double value : {4.0, 5.5, -1.0, 1e10}) doubles.push_back(real_argument(value));
-    for (std::uint64_t bits : hostile_double_bits()) doubles.push_back(real_bits_argument(bits));
+    for (std::uint64_t bits : hostile::hostile_double_bits()) doubles.push_back(real_bits_argument(bits));
     const std::vector<std::int32_t> channels(std::begin(expect::kRepresentativeChannels),
                                              std::end(expect::kRepresentativeChannels));
     std::vector<PlannedCall> all;
-    for (const ExportRow &row : kExports) add_calls(row, doubles, channels, all);
+    for (const Export &row : export_list::kExports) add_calls(row, doubles, channels, all);
     std::vector<PlannedCall> calls;
     for (const PlannedCall &call : all) {
         if (!call.live && !call.sends_tray) calls.push_back(call);

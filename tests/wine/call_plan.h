@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/wine/export_catalogue.h"
 #include "tests/wine/probed_call.h"
 
 namespace redivu::wine {
 
 struct PlannedCall {
-    const ExportRow *row;
+    const Export *row;
     Argument first;
     Argument second;
     bool live;       // reads a channel fed by the clock, the tick count or the key
@@ -21,10 +20,6 @@ struct PlannedCall {
 };
 
 std::string describe(const PlannedCall &call);
-
-// Doubles no export may stumble on: NaNs quiet and signaling, infinities,
-// zeros, denormals, values just outside int32 and its rounding ties.
-std::vector<std::uint64_t> hostile_double_bits();
 
 // Every export with arguments that include all the hostile doubles.
 std::vector<PlannedCall> hostile_calls();

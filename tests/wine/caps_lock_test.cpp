@@ -49,20 +49,19 @@ int drive_caps_lock(bool on) {
 }
 
 void expect_channels(int expected, const char *when) {
-    const HostApi &f = api();
     const double as_double = expected;
-    EXPECT_EQ(f.stdead(3), as_double) << when << ": stdead(3)";
-    EXPECT_EQ(f.cead(3), as_double) << when << ": cead(3)";
-    EXPECT_EQ(f.stdeadouble(3.0), as_double) << when << ": stdeadouble(3)";
-    EXPECT_EQ(f.ceadouble(3.0), as_double) << when << ": ceadouble(3)";
-    EXPECT_EQ(f.stdea(3), expected) << when << ": stdea(3)";
-    EXPECT_EQ(f.cea(3), expected) << when << ": cea(3)";
-    EXPECT_EQ(f.stdeb(0), expected) << when << ": stdeb(0)";
-    EXPECT_EQ(f.ceb(0), expected) << when << ": ceb(0)";
-    EXPECT_EQ(f.stdebdouble(0.0), as_double) << when << ": stdebdouble(0)";
-    EXPECT_EQ(f.cebdouble(0.0), as_double) << when << ": cebdouble(0)";
+    EXPECT_EQ(call<"stdead">(3), as_double) << when << ": stdead(3)";
+    EXPECT_EQ(call<"cead">(3), as_double) << when << ": cead(3)";
+    EXPECT_EQ(call<"stdeadouble">(3.0), as_double) << when << ": stdeadouble(3)";
+    EXPECT_EQ(call<"ceadouble">(3.0), as_double) << when << ": ceadouble(3)";
+    EXPECT_EQ(call<"stdea">(3), expected) << when << ": stdea(3)";
+    EXPECT_EQ(call<"cea">(3), expected) << when << ": cea(3)";
+    EXPECT_EQ(call<"stdeb">(0), expected) << when << ": stdeb(0)";
+    EXPECT_EQ(call<"ceb">(0), expected) << when << ": ceb(0)";
+    EXPECT_EQ(call<"stdebdouble">(0.0), as_double) << when << ": stdebdouble(0)";
+    EXPECT_EQ(call<"cebdouble">(0.0), as_double) << when << ": cebdouble(0)";
     // Channel numbers that round to 0 read the key too.
-    EXPECT_EQ(f.stdebdouble(0.5), as_double) << when << ": stdebdouble(0.5)";
+    EXPECT_EQ(call<"stdebdouble">(0.5), as_double) << when << ": stdebdouble(0.5)";
 }
 
 TEST(CapsLock, ChannelsFollowTheKeyOnAndOff) {

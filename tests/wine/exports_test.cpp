@@ -1,30 +1,23 @@
 // The export table as the Windows loader reads it: every name and every
-// ordinal resolves, to the same code, and nothing else is exported.
+// ordinal resolves, to the same code, and nothing else is exported. The
+// file's export directory is checked by the one reader and check the
+// emulated host uses too (tests/support/export_directory.h), here on the DLL
+// of this bitness.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <cstring>
-#include <string_view>
+#include <string>
 
-#include "tests/wine/export_catalogue.h"
+#include "exports/export_list.h"
+#include "tests/support/export_directory.h"
+#include "tests/support/pe_image.h"
 #include "tests/wine/loaded_library.h"
 
 namespace redivu::wine {
 namespace {
 
-const IMAGE_EXPORT_DIRECTORY &export_directory() {
-    const auto *base = reinterpret_cast<const BYTE *>(library_module());
-    const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
-    const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY &entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-    return *reinterpret_cast<const IMAGE_EXPORT_DIRECTORY *>(base + entry.VirtualAddress);
-}
-
-template <typename T>
-const T *at_rva(DWORD rva) {
-    return reinterpret_cast<const T *>(reinterpret_cast<const BYTE *>(library_module()) + rva);
-}
+using export_list::kExports;
 
 // True when the address lies in a section the loader maps executable.
 bool in_code(const void *address) {
@@ -45,7 +38,7 @@ TEST(Exports, EveryNameResolvesToCode) {
 
 TEST(Exports, EveryOrdinalResolvesToItsName) {
     for (std::size_t i = 0; i < kExports.size(); ++i) {
-        const ExportRow &row = kExports[i];
+        const export_list::Export &row = kExports[i];
         const std::string name(row.name);
         const void *by_ordinal = reinterpret_cast<const void *>(
             GetProcAddress(library_module(), MAKEINTRESOURCEA(row.ordinal)));
@@ -54,7 +47,7 @@ TEST(Exports, EveryOrdinalResolvesToItsName) {
     }
 }
 
-TEST(Exports, NoOrdinalOrNameBeyondTheFortyFour) {
+TEST(Exports, NoOrdinalOrNameBeyondTheList) {
     const WORD beyond = static_cast<WORD>(kExports.size() + 1);
     EXPECT_EQ(GetProcAddress(library_module(), MAKEINTRESOURCEA(beyond)), nullptr);
     EXPECT_EQ(GetProcAddress(library_module(), MAKEINTRESOURCEA(0)), nullptr);
@@ -65,29 +58,11 @@ TEST(Exports, NoOrdinalOrNameBeyondTheFortyFour) {
     EXPECT_EQ(export_address("DllMain"), nullptr);
 }
 
-TEST(Exports, DirectoryListsExactlyTheFortyFourInByteOrder) {
-    const IMAGE_EXPORT_DIRECTORY &directory = export_directory();
-    EXPECT_STREQ(at_rva<char>(directory.Name), "redivu_syst_Kv.dll");
-    EXPECT_EQ(directory.Base, 1u);
-    ASSERT_EQ(directory.NumberOfFunctions, kExports.size());
-    ASSERT_EQ(directory.NumberOfNames, kExports.size());
-    const auto *names = at_rva<DWORD>(directory.AddressOfNames);
-    const auto *name_ordinals = at_rva<WORD>(directory.AddressOfNameOrdinals);
-    for (std::size_t i = 0; i < kExports.size(); ++i) {
-        const std::string_view listed(at_rva<char>(names[i]));
-        EXPECT_EQ(listed, kExports[i].name) << "row " << i;
-        EXPECT_EQ(name_ordinals[i] + directory.Base, kExports[i].ordinal)
-            << "row " << i << " " << listed;
-    }
-}
-
-TEST(Exports, NoForwardersAndNoData) {
-    const IMAGE_EXPORT_DIRECTORY &directory = export_directory();
-    const auto *functions = at_rva<DWORD>(directory.AddressOfFunctions);
-    for (DWORD i = 0; i < directory.NumberOfFunctions; ++i) {
-        const void *address = at_rva<BYTE>(functions[i]);
-        EXPECT_TRUE(in_code(address)) << "ordinal " << i + directory.Base << " at " << address;
-    }
+TEST(Exports, FileExportDirectoryMatchesTheExportList) {
+    const pe::PeImage image = pe::PeImage::from_file(library_path());
+    EXPECT_EQ(image.machine(), sizeof(void *) == 4 ? pe::PeImage::kMachineI386 : pe::PeImage::kMachineAmd64);
+    const std::vector<std::string> findings = pe::export_directory_findings(image);
+    for (std::size_t row = 0; row < findings.size(); ++row) ADD_FAILURE() << "finding " << row << ": " << findings[row];
 }
 
 }  // namespace

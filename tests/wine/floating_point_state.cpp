@@ -1,6 +1,7 @@
 #include "tests/wine/floating_point_state.h"
 
 #include <bit>
+#include <cstdint>
 
 namespace redivu::wine {
 

@@ -1,25 +1,8 @@
-// Floating-point control settings a host may run with, and the sticky flags
-// the library must never leave set.
+// What this CPU does with the x87 precision control. The floating-point
+// states the suites try are tests/support/hostile_floating_point.h.
 #pragma once
 
-#include <cstdint>
-
 namespace redivu::wine {
-
-struct FloatingPointState {
-    std::uint16_t x87_control;
-    std::uint32_t mxcsr;
-};
-
-// What Windows gives a new thread: 53-bit x87 precision, round to nearest,
-// every exception masked, in both units.
-inline constexpr FloatingPointState kDefaultState{0x027F, 0x1F80};
-
-// Invalid operation, zero divide and overflow: the same bits in the x87
-// status word and in MXCSR.
-inline constexpr std::uint32_t kForbiddenFlags = 0x0001 | 0x0004 | 0x0008;
-// MXCSR: the flag bits; the rest is control.
-inline constexpr std::uint32_t kMxcsrFlags = 0x003F;
 
 // True when this CPU loads a double onto the x87 stack exactly under single
 // precision control, as the architecture defines. Some CPU emulators cut the

@@ -34,15 +34,14 @@ struct LiveForm {
 
 // Every export form that reads the given analog input, as doubles.
 std::vector<LiveForm> analog_input_forms(std::int32_t k) {
-    const HostApi &f = api();
     const double kd = k;
     return {
-        {"stdead", [&f, k] { return f.stdead(k); }},
-        {"cead", [&f, k] { return f.cead(k); }},
-        {"stdeadouble", [&f, kd] { return f.stdeadouble(kd); }},
-        {"ceadouble", [&f, kd] { return f.ceadouble(kd); }},
-        {"stdea", [&f, k] { return static_cast<double>(f.stdea(k)); }},
-        {"cea", [&f, k] { return static_cast<double>(f.cea(k)); }},
+        {"stdead", [k] { return call<"stdead">(k); }},
+        {"cead", [k] { return call<"cead">(k); }},
+        {"stdeadouble", [kd] { return call<"stdeadouble">(kd); }},
+        {"ceadouble", [kd] { return call<"ceadouble">(kd); }},
+        {"stdea", [k] { return static_cast<double>(call<"stdea">(k)); }},
+        {"cea", [k] { return static_cast<double>(call<"cea">(k)); }},
     };
 }
 
@@ -116,11 +115,12 @@ TEST(LiveChannels, TheSharedTableNamesTheServicesTested) {
     // there needs a check here.
     for (std::size_t i = 0; i < std::size(kLiveInputs); ++i) {
         const auto &row = kLiveInputs[i];
-        const bool tested = (row.kind == Kind::analog_input && row.channel == 0 && row.service == Service::tick_count) ||
-                            (row.kind == Kind::analog_input && row.channel == 1 && row.service == Service::clock_second) ||
-                            (row.kind == Kind::analog_input && row.channel == 2 && row.service == Service::clock_millisecond) ||
-                            (row.kind == Kind::analog_input && row.channel == 3 && row.service == Service::caps_lock) ||
-                            (row.kind == Kind::binary_input && row.channel == 0 && row.service == Service::caps_lock);
+        const bool tested =
+            (row.kind == Kind::analog_input && row.channel == 0 && row.service == Service::tick_count) ||
+            (row.kind == Kind::analog_input && row.channel == 1 && row.service == Service::clock_second) ||
+            (row.kind == Kind::analog_input && row.channel == 2 && row.service == Service::clock_millisecond) ||
+            (row.kind == Kind::analog_input && row.channel == 3 && row.service == Service::caps_lock) ||
+            (row.kind == Kind::binary_input && row.channel == 0 && row.service == Service::caps_lock);
         EXPECT_TRUE(tested) << "row " << i << " channel " << row.channel;
     }
 }

@@ -1,76 +1,103 @@
 // The DLL under test, loaded once by main() with LoadLibrary, and its exports
-// bound by name the way a host binds them: function pointers whose types come
-// from the library's public header, so each is called with its declared
-// calling convention.
+// bound by name the way a host binds them. The names and the types of the
+// function pointers come from the export list (exports/export_list.h), so
+// each export is called with the calling convention the list gives it; the
+// library's own build checks the list against the public header.
 #pragma once
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
+#include "exports/export_list.h"
 #include "redivu_syst_Kv.h"
 
 namespace redivu::wine {
 
-struct HostApi {
-    decltype(&::stdead) stdead;
-    decltype(&::stdea) stdea;
-    decltype(&::stdnead) stdnead;
-    decltype(&::stdnea) stdnea;
-    decltype(&::stdsad) stdsad;
-    decltype(&::stdsa) stdsa;
-    decltype(&::stdnsad) stdnsad;
-    decltype(&::stdnsa) stdnsa;
-    decltype(&::stdeb) stdeb;
-    decltype(&::stdneb) stdneb;
-    decltype(&::stdsb) stdsb;
-    decltype(&::stdnsb) stdnsb;
-    decltype(&::stddetail) stddetail;
-    decltype(&::stdtitre) stdtitre;
-
-    decltype(&::cead) cead;
-    decltype(&::cea) cea;
-    decltype(&::cnead) cnead;
-    decltype(&::cnea) cnea;
-    decltype(&::csad) csad;
-    decltype(&::csa) csa;
-    decltype(&::cnsad) cnsad;
-    decltype(&::cnsa) cnsa;
-    decltype(&::ceb) ceb;
-    decltype(&::cneb) cneb;
-    decltype(&::csb) csb;
-    decltype(&::cnsb) cnsb;
-    decltype(&::cdetail) cdetail;
-    decltype(&::ctitre) ctitre;
-
-    decltype(&::stdeadouble) stdeadouble;
-    decltype(&::stdneadouble) stdneadouble;
-    decltype(&::stdsadouble) stdsadouble;
-    decltype(&::stdnsadouble) stdnsadouble;
-    decltype(&::stdebdouble) stdebdouble;
-    decltype(&::stdnebdouble) stdnebdouble;
-    decltype(&::stdsbdouble) stdsbdouble;
-    decltype(&::stdnsbdouble) stdnsbdouble;
-
-    decltype(&::ceadouble) ceadouble;
-    decltype(&::cneadouble) cneadouble;
-    decltype(&::csadouble) csadouble;
-    decltype(&::cnsadouble) cnsadouble;
-    decltype(&::cebdouble) cebdouble;
-    decltype(&::cnebdouble) cnebdouble;
-    decltype(&::csbdouble) csbdouble;
-    decltype(&::cnsbdouble) cnsbdouble;
-};
-
-// Loads the DLL at `path`; false, with a message on stderr, when it does not
-// load or one of the 44 names does not resolve.
+// Loads the DLL at `path` and binds every export of the list; false, with a
+// message on stderr, when it does not load or a name does not resolve.
 bool load_library(const std::string &path);
 
 HMODULE library_module();
 const std::string &library_path();
-const HostApi &api();
 
 // GetProcAddress by name, nullptr when the name is not exported.
 const void *export_address(const char *name);
+
+// The address bound for an export of the list at load time.
+const void *bound_address(std::string_view name);
+
+// An export's name as a template argument.
+template <std::size_t N>
+struct ExportName {
+    char text[N];
+    constexpr ExportName(const char (&name)[N]) { std::copy_n(name, N, text); }
+    constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+namespace detail {
+
+using export_list::Convention;
+using export_list::Parameter;
+using export_list::Result;
+
+template <Parameter p>
+using ParameterType = std::conditional_t<p == Parameter::int32, std::int32_t, double>;
+
+template <Result r>
+using ResultType = std::conditional_t<r == Result::real, double,
+                                      std::conditional_t<r == Result::int32, std::int32_t, const char *>>;
+
+template <Convention c, typename R, typename... A>
+struct PointerOf {
+    using type = R(REDIVU_CDECL *)(A...);
+};
+template <typename R, typename... A>
+struct PointerOf<Convention::standard_call, R, A...> {
+    using type = R(REDIVU_STDCALL *)(A...);
+};
+
+template <const export_list::Export &e>
+constexpr auto pointer_type() {
+    using R = ResultType<e.result>;
+    if constexpr (e.parameter_count == 0) {
+        return std::type_identity<typename PointerOf<e.convention, R>::type>{};
+    } else if constexpr (e.parameter_count == 1) {
+        return std::type_identity<typename PointerOf<e.convention, R, ParameterType<e.parameters[0]>>::type>{};
+    } else {
+        return std::type_identity<typename PointerOf<e.convention, R, ParameterType<e.parameters[0]>,
+                                                     ParameterType<e.parameters[1]>>::type>{};
+    }
+}
+
+template <ExportName name>
+constexpr std::size_t index_of() {
+    for (std::size_t i = 0; i < export_list::kExports.size(); ++i) {
+        if (export_list::kExports[i].name == name.view()) return i;
+    }
+    throw "not an export of the list";  // a compile error where a constant is needed
+}
+
+}  // namespace detail
+
+// The bound export `name` as a function pointer of its declared type.
+template <ExportName name>
+auto exported() {
+    constexpr std::size_t index = detail::index_of<name>();
+    using Pointer = typename decltype(detail::pointer_type<export_list::kExports[index]>())::type;
+    return reinterpret_cast<Pointer>(const_cast<void *>(bound_address(name.view())));
+}
+
+// Calls the bound export `name`, e.g. call<"stdead">(3).
+template <ExportName name, typename... Arguments>
+auto call(Arguments... arguments) {
+    return exported<name>()(arguments...);
+}
 
 }  // namespace redivu::wine

@@ -51,7 +51,6 @@ const char *name_bytes(expect::Kind kind, std::int32_t channel) {
 
 // Calls the copying exports in turn and checks each copy's bytes.
 long copy_calls(long calls) {
-    const HostApi &f = api();
     const char *expected[] = {
         name_bytes(expect::Kind::analog_input, 0),
         expect::kDetail.bytes,
@@ -62,10 +61,10 @@ long copy_calls(long calls) {
     for (long i = 0; i < calls; ++i) {
         const char *copy = nullptr;
         switch (i % 4) {
-            case 0: copy = f.cnead(0); break;
-            case 1: copy = f.cdetail(); break;
-            case 2: copy = f.stdnsa(1); break;
-            default: copy = f.cnsbdouble(0.0); break;
+            case 0: copy = call<"cnead">(0); break;
+            case 1: copy = call<"cdetail">(); break;
+            case 2: copy = call<"stdnsa">(1); break;
+            default: copy = call<"cnsbdouble">(0.0); break;
         }
         if (std::strcmp(copy, expected[i % 4]) != 0) ++wrong;
     }

@@ -15,7 +15,6 @@ constexpr bool kThirtyTwoBit = sizeof(void *) == 4;
 // 32-bit: each parameter takes its stack bytes. 64-bit: each takes one
 // 8-byte register position.
 void pack(Parameter kind, Argument argument, std::vector<std::uint32_t> &words) {
-    if (kind == Parameter::none) return;
     words.push_back(static_cast<std::uint32_t>(argument.bits));
     if (kind == Parameter::real || !kThirtyTwoBit) {
         words.push_back(static_cast<std::uint32_t>(argument.bits >> 32));
@@ -41,23 +40,24 @@ std::ostream &operator<<(std::ostream &out, const ReturnedValue &value) {
         case Result::real:
             return out << std::setprecision(17) << std::bit_cast<double>(value.real_bits) << " (0x"
                        << std::hex << value.real_bits << std::dec << ")";
-        case Result::text:
+        case Result::constant_text:
+        case Result::text_copy:
             return out << '"' << value.text << "\" count " << value.text_count;
     }
     return out;
 }
 
-ProbedCall probe_export(const ExportRow &row, Argument first, Argument second,
-                        FloatingPointState state, std::uint32_t misalignment) {
+ProbedCall probe_export(const Export &row, Argument first, Argument second, const FloatingPointState &state,
+                        std::uint32_t misalignment) {
     std::vector<std::uint32_t> words;
-    pack(row.first, first, words);
-    pack(row.second, second, words);
+    const Argument arguments[] = {first, second};
+    for (std::size_t i = 0; i < row.parameter_count; ++i) pack(row.parameters[i], arguments[i], words);
     // The 64-bit probe always loads two register positions.
     if (!kThirtyTwoBit) words.resize(4, 0);
 
     ProbedCall call{};
     call.frame.x87_control_in = state.x87_control;
-    call.frame.mxcsr_in = state.mxcsr & ~kMxcsrFlags;
+    call.frame.mxcsr_in = state.mxcsr & ~hostile::kMxcsrFlags;
     call.frame.misalignment = misalignment;
     call.frame.result_on_x87 = kThirtyTwoBit && row.result == Result::real;
     call.frame.preserved[0] = kPreservedMarkers[0];
@@ -75,7 +75,8 @@ ProbedCall probe_export(const ExportRow &row, Argument first, Argument second,
         case Result::real:
             value.real_bits = call.frame.real_result;
             break;
-        case Result::text: {
+        case Result::constant_text:
+        case Result::text_copy: {
             const auto *text = reinterpret_cast<const char *>(
                 static_cast<std::uintptr_t>(call.frame.integer_result));
             value.text = text;

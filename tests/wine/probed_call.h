@@ -6,11 +6,16 @@
 #include <ostream>
 #include <string>
 
-#include "tests/wine/export_catalogue.h"
-#include "tests/wine/floating_point_state.h"
+#include "exports/export_list.h"
+#include "tests/support/hostile_floating_point.h"
 #include "tests/wine/probe.h"
 
 namespace redivu::wine {
+
+using export_list::Export;
+using export_list::Parameter;
+using export_list::Result;
+using hostile::FloatingPointState;
 
 // An argument by its bits: an int32 in the low half, or a double's pattern.
 struct Argument {
@@ -40,8 +45,8 @@ struct ProbedCall {
 
 // Calls `row` (resolved by name) with the arguments its parameters take,
 // under `state`, `misalignment` bytes below a 16-byte boundary (32-bit).
-ProbedCall probe_export(const ExportRow &row, Argument first, Argument second,
-                        FloatingPointState state, std::uint32_t misalignment = 0);
+ProbedCall probe_export(const Export &row, Argument first, Argument second, const FloatingPointState &state,
+                        std::uint32_t misalignment = 0);
 
 // Values put in the callee-saved registers before each probed call.
 inline constexpr std::uint64_t kPreservedMarkers[2] = {0x5EB05EB0, 0x51E551E5};

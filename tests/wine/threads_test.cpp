@@ -54,9 +54,10 @@ DWORD WINAPI work(void *parameter) {
     for (int round = 0; round < kRounds; ++round) {
         for (std::size_t i = 0; i < calls.size(); ++i) {
             const std::uint64_t before = text_calls.load();
-            const ReturnedValue value = probe_export(*calls[i].row, calls[i].first, calls[i].second, kDefaultState).value;
+            const ReturnedValue value =
+                probe_export(*calls[i].row, calls[i].first, calls[i].second, hostile::kDefaultState).value;
             const std::uint64_t after = text_calls.load();
-            const bool is_text = value.kind == Result::text;
+            const bool is_text = value.kind == Result::constant_text || value.kind == Result::text_copy;
             if (is_text) text_calls.fetch_add(1);
             ++worker.made;
             if (value == (*worker.expected)[i]) continue;
@@ -76,12 +77,14 @@ DWORD WINAPI work(void *parameter) {
 TEST(Threads, EightThreadsGetTheSingleThreadResults) {
     const std::vector<PlannedCall> calls = repeatable_calls();
     std::vector<ReturnedValue> expected;
-    std::vector<bool> covered(kExports.size(), false);
+    std::vector<bool> covered(export_list::kExports.size(), false);
     for (const PlannedCall &call : calls) {
-        expected.push_back(probe_export(*call.row, call.first, call.second, kDefaultState).value);
-        covered[static_cast<std::size_t>(call.row - kExports.data())] = true;
+        expected.push_back(probe_export(*call.row, call.first, call.second, hostile::kDefaultState).value);
+        covered[static_cast<std::size_t>(call.row - export_list::kExports.data())] = true;
     }
-    for (std::size_t i = 0; i < covered.size(); ++i) EXPECT_TRUE(covered[i]) << "row " << i << " " << kExports[i].name << " not called";
+    for (std::size_t i = 0; i < covered.size(); ++i) {
+        EXPECT_TRUE(covered[i]) << "row " << i << " " << export_list::kExports[i].name << " not called";
+    }
 
     std::vector<Worker> workers(kThreads, Worker{&calls, &expected, 0, 0, {}});
     std::vector<HANDLE> handles;

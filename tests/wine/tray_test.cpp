@@ -29,28 +29,31 @@ struct TrayWrite {
 
 // Every tray row of the shared tables, through each export that writes it.
 std::vector<TrayWrite> tray_writes() {
-    const HostApi &f = api();
     std::vector<TrayWrite> writes;
     for (const AnalogOutputRow &row : kAnalogOutputs) {
         if (row.tray == Tray::none) continue;
         const std::string v = std::to_string(row.value);
-        writes.push_back({"stdsad(0, " + v + ")", [&f, row] { return f.stdsad(row.channel, row.value) == row.result; }});
-        writes.push_back({"csadouble(0, " + v + ")", [&f, row] { return f.csadouble(row.channel, row.value) == row.result; }});
+        writes.push_back(
+            {"stdsad(0, " + v + ")", [row] { return call<"stdsad">(row.channel, row.value) == row.result; }});
+        writes.push_back(
+            {"csadouble(0, " + v + ")", [row] { return call<"csadouble">(row.channel, row.value) == row.result; }});
     }
     for (const AnalogOutputIntegerRow &row : kAnalogOutputIntegers) {
         if (row.tray == Tray::none) continue;
-        writes.push_back({"csa(0, " + std::to_string(row.value) + ")", [&f, row] { return f.csa(row.channel, row.value) == row.result; }});
+        writes.push_back({"csa(0, " + std::to_string(row.value) + ")",
+                          [row] { return call<"csa">(row.channel, row.value) == row.result; }});
     }
     for (const BinaryOutputRow &row : kBinaryOutputs) {
         if (row.tray == Tray::none) continue;
         const std::string v = std::to_string(row.value);
-        writes.push_back({"stdsb(0, " + v + ")", [&f, row] { return f.stdsb(row.channel, row.value) == row.result; }});
-        writes.push_back({"csb(0, " + v + ")", [&f, row] { return f.csb(row.channel, row.value) == row.result; }});
+        writes.push_back(
+            {"stdsb(0, " + v + ")", [row] { return call<"stdsb">(row.channel, row.value) == row.result; }});
+        writes.push_back({"csb(0, " + v + ")", [row] { return call<"csb">(row.channel, row.value) == row.result; }});
     }
     for (const BinaryOutputDoubleRow &row : kBinaryOutputDoubles) {
         if (row.tray == Tray::none) continue;
         writes.push_back({"stdsbdouble(" + std::to_string(row.channel) + ", " + std::to_string(row.value) + ")",
-                          [&f, row] { return f.stdsbdouble(row.channel, row.value) == row.result; }});
+                          [row] { return call<"stdsbdouble">(row.channel, row.value) == row.result; }});
     }
     return writes;
 }

@@ -26,16 +26,16 @@ double widened(std::int32_t n) { return static_cast<double>(static_cast<std::uin
 }
 
 TEST(Values, AnalogInputDefaultRows) {
-    const HostApi &f = api();
     for (std::size_t i = 0; i < std::size(kAnalogInputDefaults); ++i) {
         const AnalogInputRow &row = kAnalogInputDefaults[i];
         const double k = row.channel;
-        EXPECT_TRUE(same_double(f.stdead(row.channel), row.value)) << "row " << i << " stdead(" << row.channel << ")";
-        EXPECT_TRUE(same_double(f.cead(row.channel), row.value)) << "row " << i << " cead";
-        EXPECT_TRUE(same_double(f.stdeadouble(k), row.value)) << "row " << i << " stdeadouble";
-        EXPECT_TRUE(same_double(f.ceadouble(k), row.value)) << "row " << i << " ceadouble";
-        EXPECT_EQ(f.stdea(row.channel), row.rounded) << "row " << i << " stdea";
-        EXPECT_EQ(f.cea(row.channel), row.rounded) << "row " << i << " cea";
+        EXPECT_TRUE(same_double(call<"stdead">(row.channel), row.value))
+            << "row " << i << " stdead(" << row.channel << ")";
+        EXPECT_TRUE(same_double(call<"cead">(row.channel), row.value)) << "row " << i << " cead";
+        EXPECT_TRUE(same_double(call<"stdeadouble">(k), row.value)) << "row " << i << " stdeadouble";
+        EXPECT_TRUE(same_double(call<"ceadouble">(k), row.value)) << "row " << i << " ceadouble";
+        EXPECT_EQ(call<"stdea">(row.channel), row.rounded) << "row " << i << " stdea";
+        EXPECT_EQ(call<"cea">(row.channel), row.rounded) << "row " << i << " cea";
     }
 }
 
@@ -48,12 +48,19 @@ struct NameExports {
 };
 
 NameExports name_exports(Kind kind) {
-    const HostApi &f = api();
     switch (kind) {
-        case Kind::analog_input: return {f.stdnead, f.cnead, f.stdneadouble, f.cneadouble};
-        case Kind::analog_output: return {f.stdnsad, f.cnsad, f.stdnsadouble, f.cnsadouble};
-        case Kind::binary_input: return {f.stdneb, f.cneb, f.stdnebdouble, f.cnebdouble};
-        case Kind::binary_output: return {f.stdnsb, f.cnsb, f.stdnsbdouble, f.cnsbdouble};
+        case Kind::analog_input:
+            return {exported<"stdnead">(), exported<"cnead">(), exported<"stdneadouble">(),
+                    exported<"cneadouble">()};
+        case Kind::analog_output:
+            return {exported<"stdnsad">(), exported<"cnsad">(), exported<"stdnsadouble">(),
+                    exported<"cnsadouble">()};
+        case Kind::binary_input:
+            return {exported<"stdneb">(), exported<"cneb">(), exported<"stdnebdouble">(),
+                    exported<"cnebdouble">()};
+        case Kind::binary_output:
+            return {exported<"stdnsb">(), exported<"cnsb">(), exported<"stdnsbdouble">(),
+                    exported<"cnsbdouble">()};
     }
     return {};
 }
@@ -74,13 +81,12 @@ TEST(Values, ChannelNamesConstantAndCopied) {
 }
 
 TEST(Values, AnalogOutputNameCopiesOfTheIntegerForms) {
-    const HostApi &f = api();
     for (std::size_t i = 0; i < std::size(kNames); ++i) {
         const NameRow &row = kNames[i];
         if (row.kind != Kind::analog_output) continue;
-        const char *constant = f.stdnsad(row.channel);
-        const char *copy = f.stdnsa(row.channel);
-        const char *copy_of_copy = f.cnsa(row.channel);
+        const char *constant = call<"stdnsad">(row.channel);
+        const char *copy = call<"stdnsa">(row.channel);
+        const char *copy_of_copy = call<"cnsa">(row.channel);
         EXPECT_TRUE(is_text(copy, row.bytes, row.count)) << "row " << i << " stdnsa";
         EXPECT_TRUE(is_text(copy_of_copy, row.bytes, row.count)) << "row " << i << " cnsa";
         EXPECT_NE(copy, constant) << "row " << i;
@@ -90,82 +96,76 @@ TEST(Values, AnalogOutputNameCopiesOfTheIntegerForms) {
 
 // No channel name starts with a number, so reading one as a number gives 0.
 TEST(Values, NamesReadAsNumbers) {
-    const HostApi &f = api();
     for (std::size_t i = 0; i < std::size(kNames); ++i) {
         const NameRow &row = kNames[i];
         if (row.kind != Kind::analog_input) continue;
         const char first = row.bytes[0];
         ASSERT_FALSE((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.')
             << "row " << i << " starts like a number; give it its expected value";
-        EXPECT_EQ(f.stdnea(row.channel), 0) << "row " << i << " stdnea(" << row.channel << ")";
-        EXPECT_EQ(f.cnea(row.channel), 0) << "row " << i << " cnea(" << row.channel << ")";
+        EXPECT_EQ(call<"stdnea">(row.channel), 0) << "row " << i << " stdnea(" << row.channel << ")";
+        EXPECT_EQ(call<"cnea">(row.channel), 0) << "row " << i << " cnea(" << row.channel << ")";
     }
 }
 
 TEST(Values, DetailAndTitle) {
-    const HostApi &f = api();
-    EXPECT_TRUE(is_text(f.stddetail(), kDetail.bytes, kDetail.count));
-    EXPECT_TRUE(is_text(f.stdtitre(), kTitle.bytes, kTitle.count));
-    const char *detail_copy = f.cdetail();
-    const char *title_copy = f.ctitre();
+    EXPECT_TRUE(is_text(call<"stddetail">(), kDetail.bytes, kDetail.count));
+    EXPECT_TRUE(is_text(call<"stdtitre">(), kTitle.bytes, kTitle.count));
+    const char *detail_copy = call<"cdetail">();
+    const char *title_copy = call<"ctitre">();
     EXPECT_TRUE(is_text(detail_copy, kDetail.bytes, kDetail.count));
     EXPECT_TRUE(is_text(title_copy, kTitle.bytes, kTitle.count));
-    EXPECT_NE(detail_copy, f.stddetail());
-    EXPECT_NE(title_copy, f.stdtitre());
+    EXPECT_NE(detail_copy, call<"stddetail">());
+    EXPECT_NE(title_copy, call<"stdtitre">());
 }
 
 TEST(Values, AnalogOutputWrites) {
-    const HostApi &f = api();
     for (std::size_t i = 0; i < std::size(kAnalogOutputs); ++i) {
         const AnalogOutputRow &row = kAnalogOutputs[i];
         const double k = row.channel;
-        EXPECT_TRUE(same_double(f.stdsad(row.channel, row.value), row.result)) << "row " << i << " stdsad";
-        EXPECT_TRUE(same_double(f.csad(row.channel, row.value), row.result)) << "row " << i << " csad";
-        EXPECT_TRUE(same_double(f.stdsadouble(k, row.value), row.result)) << "row " << i << " stdsadouble";
-        EXPECT_TRUE(same_double(f.csadouble(k, row.value), row.result)) << "row " << i << " csadouble";
+        EXPECT_TRUE(same_double(call<"stdsad">(row.channel, row.value), row.result)) << "row " << i << " stdsad";
+        EXPECT_TRUE(same_double(call<"csad">(row.channel, row.value), row.result)) << "row " << i << " csad";
+        EXPECT_TRUE(same_double(call<"stdsadouble">(k, row.value), row.result)) << "row " << i << " stdsadouble";
+        EXPECT_TRUE(same_double(call<"csadouble">(k, row.value), row.result)) << "row " << i << " csadouble";
     }
 }
 
 TEST(Values, AnalogOutputIntegerWrites) {
-    const HostApi &f = api();
     for (std::size_t i = 0; i < std::size(kAnalogOutputIntegers); ++i) {
         const AnalogOutputIntegerRow &row = kAnalogOutputIntegers[i];
-        EXPECT_EQ(f.stdsa(row.channel, row.value), row.result) << "row " << i << " stdsa";
-        EXPECT_EQ(f.csa(row.channel, row.value), row.result) << "row " << i << " csa";
+        EXPECT_EQ(call<"stdsa">(row.channel, row.value), row.result) << "row " << i << " stdsa";
+        EXPECT_EQ(call<"csa">(row.channel, row.value), row.result) << "row " << i << " csa";
     }
 }
 
 TEST(Values, BinaryInputDefaultRows) {
-    const HostApi &f = api();
     for (std::size_t i = 0; i < std::size(kBinaryInputDefaults); ++i) {
         const BinaryInputRow &row = kBinaryInputDefaults[i];
         const double k = row.channel;
-        EXPECT_EQ(f.stdeb(row.channel), row.value) << "row " << i << " stdeb";
-        EXPECT_EQ(f.ceb(row.channel), row.value) << "row " << i << " ceb";
-        EXPECT_TRUE(same_double(f.stdebdouble(k), widened(row.value))) << "row " << i << " stdebdouble";
-        EXPECT_TRUE(same_double(f.cebdouble(k), widened(row.value))) << "row " << i << " cebdouble";
+        EXPECT_EQ(call<"stdeb">(row.channel), row.value) << "row " << i << " stdeb";
+        EXPECT_EQ(call<"ceb">(row.channel), row.value) << "row " << i << " ceb";
+        EXPECT_TRUE(same_double(call<"stdebdouble">(k), widened(row.value))) << "row " << i << " stdebdouble";
+        EXPECT_TRUE(same_double(call<"cebdouble">(k), widened(row.value))) << "row " << i << " cebdouble";
     }
 }
 
 TEST(Values, BinaryOutputWrites) {
-    const HostApi &f = api();
     for (std::size_t i = 0; i < std::size(kBinaryOutputs); ++i) {
         const BinaryOutputRow &row = kBinaryOutputs[i];
-        EXPECT_EQ(f.stdsb(row.channel, row.value), row.result) << "row " << i << " stdsb";
-        EXPECT_EQ(f.csb(row.channel, row.value), row.result) << "row " << i << " csb";
+        EXPECT_EQ(call<"stdsb">(row.channel, row.value), row.result) << "row " << i << " stdsb";
+        EXPECT_EQ(call<"csb">(row.channel, row.value), row.result) << "row " << i << " csb";
         const double k = row.channel;
         const double v = row.value;
-        EXPECT_TRUE(same_double(f.stdsbdouble(k, v), widened(row.result))) << "row " << i << " stdsbdouble";
-        EXPECT_TRUE(same_double(f.csbdouble(k, v), widened(row.result))) << "row " << i << " csbdouble";
+        EXPECT_TRUE(same_double(call<"stdsbdouble">(k, v), widened(row.result))) << "row " << i << " stdsbdouble";
+        EXPECT_TRUE(same_double(call<"csbdouble">(k, v), widened(row.result))) << "row " << i << " csbdouble";
     }
 }
 
 TEST(Values, BinaryOutputDoubleWrites) {
-    const HostApi &f = api();
     for (std::size_t i = 0; i < std::size(kBinaryOutputDoubles); ++i) {
         const BinaryOutputDoubleRow &row = kBinaryOutputDoubles[i];
-        EXPECT_TRUE(same_double(f.stdsbdouble(row.channel, row.value), row.result)) << "row " << i << " stdsbdouble";
-        EXPECT_TRUE(same_double(f.csbdouble(row.channel, row.value), row.result)) << "row " << i << " csbdouble";
+        EXPECT_TRUE(same_double(call<"stdsbdouble">(row.channel, row.value), row.result))
+            << "row " << i << " stdsbdouble";
+        EXPECT_TRUE(same_double(call<"csbdouble">(row.channel, row.value), row.result)) << "row " << i << " csbdouble";
     }
 }
 
@@ -174,35 +174,34 @@ TEST(Values, BinaryOutputDoubleWrites) {
 constexpr double kPlainBinaryOutput = 4.0;
 
 TEST(Values, RoundingToInt32SeenThroughABinaryOutput) {
-    const HostApi &f = api();
     for (std::size_t i = 0; i < std::size(kToInt32); ++i) {
         const ToInt32Row &row = kToInt32[i];
-        EXPECT_TRUE(same_double(f.stdsbdouble(kPlainBinaryOutput, row.x), widened(row.expected)))
+        EXPECT_TRUE(same_double(call<"stdsbdouble">(kPlainBinaryOutput, row.x), widened(row.expected)))
             << "row " << i << std::hexfloat << " x = " << row.x;
-        EXPECT_TRUE(same_double(f.csbdouble(kPlainBinaryOutput, row.x), widened(row.expected)))
+        EXPECT_TRUE(same_double(call<"csbdouble">(kPlainBinaryOutput, row.x), widened(row.expected)))
             << "row " << i << std::hexfloat << " x = " << row.x;
     }
     for (std::size_t i = 0; i < std::size(kSpecialDoubles); ++i) {
         const double x = std::bit_cast<double>(kSpecialDoubles[i].bits);
-        EXPECT_TRUE(same_double(f.stdsbdouble(kPlainBinaryOutput, x), widened(kInt32Min)))
+        EXPECT_TRUE(same_double(call<"stdsbdouble">(kPlainBinaryOutput, x), widened(kInt32Min)))
             << "row " << i << " " << kSpecialDoubles[i].what;
-        EXPECT_TRUE(same_double(f.csbdouble(kPlainBinaryOutput, x), widened(kInt32Min)))
+        EXPECT_TRUE(same_double(call<"csbdouble">(kPlainBinaryOutput, x), widened(kInt32Min)))
             << "row " << i << " " << kSpecialDoubles[i].what;
     }
 }
 
 TEST(Values, UnsignedWideningSeenThroughABinaryOutput) {
-    const HostApi &f = api();
     for (std::size_t i = 0; i < std::size(kWidenUnsigned); ++i) {
         const WidenRow &row = kWidenUnsigned[i];
         const double v = row.n;
-        EXPECT_TRUE(same_double(f.stdsbdouble(kPlainBinaryOutput, v), row.expected)) << "row " << i << " n = " << row.n;
-        EXPECT_TRUE(same_double(f.csbdouble(kPlainBinaryOutput, v), row.expected)) << "row " << i << " n = " << row.n;
+        EXPECT_TRUE(same_double(call<"stdsbdouble">(kPlainBinaryOutput, v), row.expected))
+            << "row " << i << " n = " << row.n;
+        EXPECT_TRUE(same_double(call<"csbdouble">(kPlainBinaryOutput, v), row.expected))
+            << "row " << i << " n = " << row.n;
     }
 }
 
 TEST(Values, DoubleChannelNumbersSelectTheirRow) {
-    const HostApi &f = api();
     for (std::size_t i = 0; i < std::size(kDoubleChannels); ++i) {
         const DoubleChannelRow &row = kDoubleChannels[i];
         for (Kind kind : {Kind::analog_input, Kind::analog_output, Kind::binary_input, Kind::binary_output}) {
@@ -217,10 +216,12 @@ TEST(Values, DoubleChannelNumbersSelectTheirRow) {
     }
     for (std::size_t i = 0; i < std::size(kSpecialDoubles); ++i) {
         const double k = std::bit_cast<double>(kSpecialDoubles[i].bits);
-        EXPECT_TRUE(same_double(f.stdeadouble(k), f.stdead(kInt32Min))) << "row " << i << " " << kSpecialDoubles[i].what;
-        EXPECT_TRUE(same_double(f.ceadouble(k), f.stdead(kInt32Min))) << "row " << i << " " << kSpecialDoubles[i].what;
-        EXPECT_TRUE(same_double(f.stdebdouble(k), 0.0)) << "row " << i << " " << kSpecialDoubles[i].what;
-        EXPECT_TRUE(same_double(f.cebdouble(k), 0.0)) << "row " << i << " " << kSpecialDoubles[i].what;
+        EXPECT_TRUE(same_double(call<"stdeadouble">(k), call<"stdead">(kInt32Min)))
+            << "row " << i << " " << kSpecialDoubles[i].what;
+        EXPECT_TRUE(same_double(call<"ceadouble">(k), call<"stdead">(kInt32Min)))
+            << "row " << i << " " << kSpecialDoubles[i].what;
+        EXPECT_TRUE(same_double(call<"stdebdouble">(k), 0.0)) << "row " << i << " " << kSpecialDoubles[i].what;
+        EXPECT_TRUE(same_double(call<"cebdouble">(k), 0.0)) << "row " << i << " " << kSpecialDoubles[i].what;
     }
 }
 

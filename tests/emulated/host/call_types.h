@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "host/platform_fakes.h"
+#include "tests/support/hostile_floating_point.h"
 
 namespace redivu::emulated {
 
-enum class Convention { standard, c };
-
 // The floating-point state a well-behaved host runs with.
-inline constexpr std::uint16_t kDefaultX87Control = 0x027F;  // 53-bit precision, nearest, all masked
-inline constexpr std::uint32_t kDefaultMxcsr = 0x1F80;       // nearest, all masked
+inline constexpr std::uint16_t kDefaultX87Control = hostile::kDefaultState.x87_control;
+inline constexpr std::uint32_t kDefaultMxcsr = hostile::kDefaultState.mxcsr;
 
 struct CallSetup {
     std::uint32_t entry_stack_offset = 0;  // ESP modulo 16 when the callee starts (return address on top)
@@ -41,6 +40,7 @@ struct CallOutcome {
     bool ebx_kept = false, esi_kept = false, edi_kept = false, ebp_kept = false;
     std::uint16_t x87_control_before = 0, x87_control_after = 0;
     std::uint16_t x87_status_before = 0, x87_status_after = 0;
+    std::uint16_t x87_tags_after = 0;  // full tag word, 0b11 per empty register
     std::uint32_t mxcsr_before = 0, mxcsr_after = 0;
     std::uint64_t instructions = 0;
     std::uint64_t allocations = 0;
@@ -48,7 +48,6 @@ struct CallOutcome {
     std::vector<WideFrameAccess> wide_frame_accesses;  // only when the host watches frames
 
     double st0() const;
-    bool callee_saved_kept() const { return ebx_kept && esi_kept && edi_kept && ebp_kept; }
 };
 
 // Argument words as pushed: the first argument at the lowest address.

@@ -51,7 +51,8 @@ EmulatedHost::EmulatedHost(const std::string &dll_path, HostOptions options)
                              layout::kStacks + layout::kStackSize * layout::kMaxThreads - 1),
                  "add stack hook");
     }
-    const std::uint32_t base = options.base != 0 ? options.base : image_.preferred_base();
+    const std::uint32_t base =
+        options.base != 0 ? options.base : static_cast<std::uint32_t>(image_.preferred_base());
     module_ = load_module(*machine_, image_, base, *stubs_);
     set_up_thread_tls(*machine_, module_, machine_->threads()[0]);
     process_attach_result_ = announce(kDllProcessAttach, 0);
@@ -168,9 +169,11 @@ CallOutcome EmulatedHost::call_address(std::uint32_t address, const Arguments &a
     outcome.ebp_kept = m.reg(UC_X86_REG_EBP) == kEbpSentinel;
     check_uc(uc_reg_read(m.engine(), UC_X86_REG_FPCW, &outcome.x87_control_after), "read FPCW");
     check_uc(uc_reg_read(m.engine(), UC_X86_REG_FPSW, &outcome.x87_status_after), "read FPSW");
+    check_uc(uc_reg_read(m.engine(), UC_X86_REG_FPTAG, &outcome.x87_tags_after), "read FPTAG");
     check_uc(uc_reg_read(m.engine(), UC_X86_REG_MXCSR, &outcome.mxcsr_after), "read MXCSR");
     outcome.x87_depth_change = static_cast<int>(
-        (x87::top_of(outcome.x87_status_before) + kX87Registers - x87::top_of(outcome.x87_status_after)) % kX87Registers);
+        (x87::top_of(outcome.x87_status_before) + kX87Registers - x87::top_of(outcome.x87_status_after)) %
+        kX87Registers);
     if (outcome.x87_depth_change > 0) {
         X87Register st0{};
         check_uc(uc_reg_read(m.engine(), UC_X86_REG_ST0, st0.data()), "read ST0");

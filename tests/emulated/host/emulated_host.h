@@ -12,7 +12,6 @@
 #include "host/call_types.h"
 #include "host/import_stubs.h"
 #include "host/instruction_counter.h"
-#include "host/pe_image.h"
 #include "host/pe_loader.h"
 #include "host/platform_fakes.h"
 #include "host/runtime_stubs.h"

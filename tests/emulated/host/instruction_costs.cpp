@@ -8,11 +8,11 @@ constexpr std::int32_t kWrittenValue = 1;
 
 }  // namespace
 
-Arguments typical_arguments(const ExportSignature &signature) {
+Arguments typical_arguments(const export_list::Export &signature) {
     Arguments arguments;
-    for (int i = 0; i < signature.argument_count; ++i) {
+    for (std::size_t i = 0; i < signature.parameter_count; ++i) {
         const std::int32_t value = i == 0 ? kDefaultRowChannel : kWrittenValue;
-        if (signature.arguments[i] == ArgumentType::int32) {
+        if (signature.parameters[i] == export_list::Parameter::int32) {
             arguments.i32(value);
         } else {
             arguments.f64(value);
@@ -23,7 +23,7 @@ Arguments typical_arguments(const ExportSignature &signature) {
 
 std::vector<ExportCost> measure_instruction_costs(EmulatedHost &host) {
     std::vector<ExportCost> costs;
-    for (const ExportSignature &signature : all_exports()) {
+    for (const export_list::Export &signature : export_list::kExports) {
         const std::string name(signature.name);
         const Arguments arguments = typical_arguments(signature);
         for (int i = 0; i < kCostWarmUpCalls; ++i) host.call(name, arguments);

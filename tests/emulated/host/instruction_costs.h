@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/emulated_host.h"
-#include "host/export_catalog.h"
+#include "exports/export_list.h"
 
 namespace redivu::emulated {
 
@@ -22,7 +22,7 @@ inline constexpr int kCostWarmUpCalls = 16;
 inline constexpr int kCostMeasuredCalls = 64;
 
 // The arguments of the measured call for `signature`.
-Arguments typical_arguments(const ExportSignature &signature);
+Arguments typical_arguments(const export_list::Export &signature);
 
 std::vector<ExportCost> measure_instruction_costs(EmulatedHost &host);
 

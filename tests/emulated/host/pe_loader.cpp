@@ -30,7 +30,9 @@ std::uint32_t protection_of(std::uint32_t characteristics) {
 LoadedModule load_module(X86Machine &machine, const PeImage &image, std::uint32_t base, ImportStubs &stubs) {
     if (base % 0x10000 != 0) throw std::runtime_error("image base must be 64 KiB aligned");
     std::vector<std::uint8_t> bytes = image.mapped();
-    const std::uint32_t delta = base - image.preferred_base();
+    if (image.machine() != PeImage::kMachineI386 || image.is_pe32_plus())
+        throw std::runtime_error("not a 32-bit x86 image");
+    const std::uint32_t delta = base - static_cast<std::uint32_t>(image.preferred_base());
     for (const std::uint32_t rva : image.relocated_words()) {
         std::uint32_t word;
         std::memcpy(&word, bytes.data() + rva, 4);

@@ -11,10 +11,16 @@
 #include <vector>
 
 #include "host/import_stubs.h"
-#include "host/pe_image.h"
 #include "host/x86_machine.h"
+#include "tests/support/pe_image.h"
 
 namespace redivu::emulated {
+
+using pe::PeExport;
+using pe::PeImage;
+using pe::PeImport;
+using pe::PeSection;
+using pe::PeTlsDirectory;
 
 struct LoadedModule {
     std::uint32_t base;
@@ -24,6 +30,7 @@ struct LoadedModule {
     std::optional<PeTlsDirectory> tls;            // addresses already relocated
 };
 
+// Throws std::runtime_error unless `image` is a 32-bit x86 DLL.
 LoadedModule load_module(X86Machine &machine, const PeImage &image, std::uint32_t base, ImportStubs &stubs);
 
 // Gives `thread` its own copy of the module's static TLS data.

@@ -1,20 +1,25 @@
-#include "host/pe_image.h"
+#include "tests/support/pe_image.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
-namespace redivu::emulated {
+namespace redivu::pe {
 namespace {
 
 constexpr std::uint32_t kDosNewHeaderOffset = 0x3C;
 constexpr std::uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
 constexpr std::uint16_t kOptionalHeaderMagicPe32 = 0x010B;
+constexpr std::uint16_t kOptionalHeaderMagicPe32Plus = 0x020B;
 constexpr std::uint32_t kFileHeaderSize = 20;
 constexpr std::uint32_t kSectionHeaderSize = 40;
+// PE32+ widens the image base and the four stack and heap sizes to 64 bits,
+// drops the base of data, and so moves the directories 16 bytes on.
 constexpr std::uint32_t kOptionalDirectoryCountOffset = 92;
 constexpr std::uint32_t kOptionalDirectoriesOffset = 96;
+constexpr std::uint32_t kPe32PlusDirectoryShift = 16;
 constexpr std::uint32_t kDirectoryEntrySize = 8;
 constexpr std::uint32_t kImportDescriptorSize = 20;
 constexpr std::uint32_t kOrdinalFlag = 0x80000000;
@@ -52,15 +57,21 @@ PeImage PeImage::from_file(const std::string &path) {
     const std::uint16_t section_count = le16(file, file_header + 2);
     const std::uint16_t optional_size = le16(file, file_header + 16);
     image.characteristics_ = le16(file, file_header + 18);
-    if (le16(file, optional) != kOptionalHeaderMagicPe32) throw std::runtime_error(path + ": not PE32");
+    const std::uint16_t magic = le16(file, optional);
+    if (magic != kOptionalHeaderMagicPe32 && magic != kOptionalHeaderMagicPe32Plus)
+        throw std::runtime_error(path + ": neither PE32 nor PE32+");
+    image.pe32_plus_ = magic == kOptionalHeaderMagicPe32Plus;
+    const std::uint32_t shift = image.pe32_plus_ ? kPe32PlusDirectoryShift : 0;
     image.entry_rva_ = le32(file, optional + 16);
-    image.image_base_ = le32(file, optional + 28);
+    image.image_base_ = image.pe32_plus_
+                            ? le32(file, optional + 24) | std::uint64_t{le32(file, optional + 28)} << 32
+                            : le32(file, optional + 28);
     const std::uint32_t size_of_image = le32(file, optional + 56);
     const std::uint32_t size_of_headers = le32(file, optional + 60);
     image.dll_characteristics_ = le16(file, optional + 70);
-    const std::uint32_t directory_count = le32(file, optional + kOptionalDirectoryCountOffset);
+    const std::uint32_t directory_count = le32(file, optional + shift + kOptionalDirectoryCountOffset);
     for (std::uint32_t i = 0; i < directory_count; ++i) {
-        const std::uint32_t at = optional + kOptionalDirectoriesOffset + i * kDirectoryEntrySize;
+        const std::uint32_t at = optional + shift + kOptionalDirectoriesOffset + i * kDirectoryEntrySize;
         image.directories_.push_back({le32(file, at), le32(file, at + 4)});
     }
 
@@ -171,11 +182,14 @@ std::vector<PeImport> PeImage::imports() const {
         if (dll_name == 0 && slots == 0) break;
         const std::string dll = read_string(dll_name);
         const std::uint32_t table = lookup != 0 ? lookup : slots;
+        // PE32+ entries take 8 bytes, the ordinal flag in the upper half.
+        const std::uint32_t entry_size = pe32_plus_ ? 8 : 4;
         for (std::uint32_t i = 0;; ++i) {
-            const std::uint32_t entry = read32(table + 4 * i);
-            if (entry == 0) break;
-            PeImport import{dll, "", 0, slots + 4 * i};
-            if ((entry & kOrdinalFlag) != 0) {
+            const std::uint32_t entry = read32(table + entry_size * i);
+            const std::uint32_t upper = pe32_plus_ ? read32(table + entry_size * i + 4) : 0;
+            if (entry == 0 && upper == 0) break;
+            PeImport import{dll, "", 0, slots + entry_size * i};
+            if (((pe32_plus_ ? upper : entry) & kOrdinalFlag) != 0) {
                 import.ordinal = entry & 0xFFFF;
             } else {
                 import.name = read_string(entry + 2);
@@ -192,4 +206,4 @@ std::optional<PeTlsDirectory> PeImage::tls() const {
     return PeTlsDirectory{read32(at), read32(at + 4), read32(at + 8), read32(at + 12), read32(at + 16)};
 }
 
-}  // namespace redivu::emulated
+}  // namespace redivu::pe

@@ -1,6 +1,7 @@
-// A read-only view of a 32-bit PE file, laid out as the loader maps it: the
-// headers and every section at its relative virtual address. Everything the
-// emulated host and the file checks need is read from here.
+// A read-only view of a PE file (PE32 or PE32+), laid out as the loader maps
+// it: the headers and every section at its relative virtual address. The one
+// PE reader of the suites: the emulated host loads the 32-bit DLL from it and
+// the file checks of both DLLs read it.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace redivu::emulated {
+namespace redivu::pe {
 
 struct PeSection {
     std::string name;
@@ -50,6 +51,7 @@ struct PeTlsDirectory {
 class PeImage {
 public:
     static constexpr std::uint16_t kMachineI386 = 0x014C;
+    static constexpr std::uint16_t kMachineAmd64 = 0x8664;
     static constexpr std::uint16_t kCharacteristicDll = 0x2000;
     static constexpr std::uint16_t kCharacteristicRelocsStripped = 0x0001;
     static constexpr std::uint16_t kDllDynamicBase = 0x0040;
@@ -62,7 +64,8 @@ public:
     std::uint16_t machine() const { return machine_; }
     std::uint16_t characteristics() const { return characteristics_; }
     std::uint16_t dll_characteristics() const { return dll_characteristics_; }
-    std::uint32_t preferred_base() const { return image_base_; }
+    bool is_pe32_plus() const { return pe32_plus_; }
+    std::uint64_t preferred_base() const { return image_base_; }
     std::uint32_t size_of_image() const { return static_cast<std::uint32_t>(mapped_.size()); }
     std::uint32_t entry_rva() const { return entry_rva_; }
     const std::vector<PeSection> &sections() const { return sections_; }
@@ -71,11 +74,12 @@ public:
     bool is_executable_rva(std::uint32_t rva) const;
 
     // RVAs of the 32-bit words that base relocations adjust; throws on any
-    // relocation type other than HIGHLOW (and the ABSOLUTE padding entry).
+    // relocation type other than HIGHLOW (and the ABSOLUTE padding entry), so
+    // PE32 only.
     std::vector<std::uint32_t> relocated_words() const;
     std::optional<PeExportDirectory> exports() const;
     std::vector<PeImport> imports() const;
-    std::optional<PeTlsDirectory> tls() const;
+    std::optional<PeTlsDirectory> tls() const;  // PE32 layout
 
     std::uint32_t read32(std::uint32_t rva) const;
     std::uint16_t read16(std::uint32_t rva) const;
@@ -96,11 +100,12 @@ private:
     std::uint16_t machine_ = 0;
     std::uint16_t characteristics_ = 0;
     std::uint16_t dll_characteristics_ = 0;
-    std::uint32_t image_base_ = 0;
+    bool pe32_plus_ = false;
+    std::uint64_t image_base_ = 0;
     std::uint32_t entry_rva_ = 0;
     std::vector<Directory> directories_;
     std::vector<PeSection> sections_;
     std::vector<std::uint8_t> mapped_;
 };
 
-}  // namespace redivu::emulated
+}  // namespace redivu::pe
