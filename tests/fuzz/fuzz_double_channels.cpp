@@ -1,98 +1,100 @@
-// The 16 all-double exports on any channel and value bits: each must answer
-// exactly as its int32 counterpart does on the channel (and binary value)
-// that the integer rounding model picks, send the same tray commands, and
-// widen binary results as unsigned. The platform layer is the counting one,
-// so the live rows answer fixed values and no drive is touched.
+// Every export of the export list that takes a double (the all-double family
+// and the analog writes), on any channel and value bits: each must answer what
+// the expectation model of tests/support works out from its row, send the
+// tray command the model says and no other, and take only the reading the
+// model says. The model rounds a double channel (and binary value) with the
+// integer rounding model and widens binary results as unsigned. The platform
+// is the fake one, so the live rows answer fixed values and no drive is touched.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
+#include <string>
+#include <vector>
 
-#include "apparatus/counted_text.h"
 #include "exports/conversions.h"
-#include "redivu_syst_Kv.h"
-#include "tests/fuzz/integer_model.h"
-#include "tests/stress/counting_system.h"
+#include "tests/support/expectation_model.h"
+#include "tests/support/export_calls.h"
+#include "tests/support/fake_platform.h"
 
 namespace {
 
-using redivu::counting_system::TrayCounts;
-using redivu::counting_system::tray_counts;
+using redivu::export_list::Parameter;
 
-struct Outcome {
-    std::uint64_t bits;
-    const char *text;
-    TrayCounts trays;  // commands the call sent
+// The tick count above 2^31 (its signed reading is negative), Caps Lock on.
+constexpr redivu::PlatformReadings kReadings{0x89ABCDEF, 42, 789, 1};
+
+struct Target {
+    redivu::calls::ResolvedExport resolved;
+    redivu::model::ExportModel model;
 };
 
-template <typename Call>
-Outcome observe(Call call) {
-    const TrayCounts before = tray_counts();
-    const auto result = call();
-    const TrayCounts after = tray_counts();
-    Outcome outcome{0, nullptr, {after.opened - before.opened, after.closed - before.closed}};
-    if constexpr (std::is_same_v<decltype(result), const char *const>) {
-        outcome.text = result;
-    } else {
-        outcome.bits = redivu::bits_of(result);
+bool takes_a_double(const redivu::export_list::Export &row) {
+    for (std::size_t i = 0; i < row.parameter_count; ++i) {
+        if (row.parameters[i] == Parameter::real) return true;
     }
-    return outcome;
+    return false;
 }
 
-double k_bits;
-double v_bits;
-
-void fail(const char *name) {
-    std::fprintf(stderr, "%s(%a, %a) differs from its int32 counterpart on channel %d\n", name, k_bits,
-                 v_bits, redivu::fuzz::model_to_int32(k_bits));
+[[noreturn]] void fail(const std::string &call, const std::string &what) {
+    std::fprintf(stderr, "%s: %s\n", call.c_str(), what.c_str());
     std::abort();
 }
 
-void expect_same(const char *name, const Outcome &got, const Outcome &expected) {
-    const bool same_trays =
-        got.trays.opened == expected.trays.opened && got.trays.closed == expected.trays.closed;
-    bool same_value = got.bits == expected.bits;
-    if (expected.text != nullptr) {
-        same_value = got.text != expected.text && redivu::count_of(got.text) == redivu::count_of(expected.text) &&
-                     std::strcmp(got.text, expected.text) == 0;
+std::vector<Target> make_targets() {
+    std::vector<Target> targets;
+    for (const redivu::calls::ResolvedExport &resolved : redivu::calls::resolve_in_this_program()) {
+        const std::string name(resolved.row->name);
+        if (!takes_a_double(*resolved.row)) continue;
+        if (resolved.address == nullptr) fail(name, "not found by name");
+        const redivu::model::ExportModel model(*resolved.row);
+        if (!model.understood()) fail(name, "the expectation model has no reading of this name");
+        targets.push_back({resolved, model});
     }
-    if (!same_trays || !same_value) fail(name);
+    if (targets.empty()) fail("the export list", "no export takes a double");
+    return targets;
+}
+
+std::vector<Target> targets;
+
+std::int64_t reads_of(const redivu::fake_platform::CallCounts &counts) {
+    return counts.tick_count + counts.clock_reading + counts.verrmaj;
 }
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    redivu::fake_platform::keep_tray_order(false);  // the counts say it all
+    targets = make_targets();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     std::uint64_t raw[2] = {0, 0};
     std::memcpy(raw, data, size < sizeof raw ? size : sizeof raw);
-    const double k = redivu::double_from_bits(raw[0]);
-    const double v = redivu::double_from_bits(raw[1]);
-    k_bits = k;
-    v_bits = v;
-    const std::int32_t c = redivu::fuzz::model_to_int32(k);
-    const std::int32_t w = redivu::fuzz::model_to_int32(v);
-    using redivu::fuzz::model_widen_unsigned;
+    // Both readings of the bits: the doubles, and their low 32 bits for int32 parameters.
+    const redivu::calls::Arguments arguments{
+        redivu::calls::Argument{static_cast<std::int32_t>(raw[0]), redivu::double_from_bits(raw[0])},
+        redivu::calls::Argument{static_cast<std::int32_t>(raw[1]), redivu::double_from_bits(raw[1])}};
 
-    expect_same("stdeadouble", observe([&] { return stdeadouble(k); }), observe([&] { return stdead(c); }));
-    expect_same("ceadouble", observe([&] { return ceadouble(k); }), observe([&] { return cead(c); }));
-    expect_same("stdsadouble", observe([&] { return stdsadouble(k, v); }), observe([&] { return stdsad(c, v); }));
-    expect_same("csadouble", observe([&] { return csadouble(k, v); }), observe([&] { return csad(c, v); }));
-    expect_same("stdebdouble", observe([&] { return stdebdouble(k); }),
-                observe([&] { return model_widen_unsigned(stdeb(c)); }));
-    expect_same("cebdouble", observe([&] { return cebdouble(k); }),
-                observe([&] { return model_widen_unsigned(ceb(c)); }));
-    expect_same("stdsbdouble", observe([&] { return stdsbdouble(k, v); }),
-                observe([&] { return model_widen_unsigned(stdsb(c, w)); }));
-    expect_same("csbdouble", observe([&] { return csbdouble(k, v); }),
-                observe([&] { return model_widen_unsigned(csb(c, w)); }));
+    for (const Target &target : targets) {
+        const redivu::export_list::Export &row = *target.resolved.row;
+        redivu::fake_platform::reset();
+        redivu::fake_platform::set_readings(kReadings);
+        const redivu::model::Expected expected = target.model.expected(arguments, kReadings);
+        const redivu::calls::Outcome got = redivu::calls::call(row, target.resolved.address, arguments);
+        const redivu::fake_platform::CallCounts counts = redivu::fake_platform::calls();
 
-    expect_same("stdneadouble", observe([&] { return stdneadouble(k); }), observe([&] { return stdnead(c); }));
-    expect_same("cneadouble", observe([&] { return cneadouble(k); }), observe([&] { return stdnead(c); }));
-    expect_same("stdnsadouble", observe([&] { return stdnsadouble(k); }), observe([&] { return stdnsad(c); }));
-    expect_same("cnsadouble", observe([&] { return cnsadouble(k); }), observe([&] { return stdnsad(c); }));
-    expect_same("stdnebdouble", observe([&] { return stdnebdouble(k); }), observe([&] { return stdneb(c); }));
-    expect_same("cnebdouble", observe([&] { return cnebdouble(k); }), observe([&] { return stdneb(c); }));
-    expect_same("stdnsbdouble", observe([&] { return stdnsbdouble(k); }), observe([&] { return stdnsb(c); }));
-    expect_same("cnsbdouble", observe([&] { return cnsbdouble(k); }), observe([&] { return stdnsb(c); }));
+        const std::string difference = redivu::model::mismatch(row, got, expected);
+        if (!difference.empty()) fail(redivu::calls::describe(row, arguments), difference);
+        const bool opened = expected.tray == redivu::expect::Tray::open;
+        const bool closed = expected.tray == redivu::expect::Tray::close;
+        if (counts.open != (opened ? 1 : 0) || counts.close != (closed ? 1 : 0)) {
+            fail(redivu::calls::describe(row, arguments), "tray commands differ from the model");
+        }
+        if (reads_of(counts) != (expected.service == redivu::expect::Service::none ? 0 : 1)) {
+            fail(redivu::calls::describe(row, arguments), "readings taken differ from the model");
+        }
+    }
     return 0;
 }

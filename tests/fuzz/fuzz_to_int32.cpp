@@ -9,7 +9,7 @@
 
 #include "exports/conversions.h"
 #include "tests/fuzz/fenv_checks.h"
-#include "tests/fuzz/integer_model.h"
+#include "tests/support/integer_model.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::uint64_t bits = 0;
     std::memcpy(&bits, data, size < sizeof bits ? size : sizeof bits);
     const double x = redivu::double_from_bits(bits);
-    const std::int32_t expected = redivu::fuzz::model_to_int32(x);
+    const std::int32_t expected = redivu::model::model_to_int32(x);
 
     for (const int mode : redivu::fuzz::kRoundingModes) {
         std::fesetround(mode);

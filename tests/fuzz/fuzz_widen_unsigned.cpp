@@ -8,7 +8,7 @@
 
 #include "exports/conversions.h"
 #include "tests/fuzz/fenv_checks.h"
-#include "tests/fuzz/integer_model.h"
+#include "tests/support/integer_model.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::uint32_t pattern = 0;
     std::memcpy(&pattern, data, size < sizeof pattern ? size : sizeof pattern);
     const std::int32_t n = static_cast<std::int32_t>(pattern);
-    const double expected = redivu::fuzz::model_widen_unsigned(n);
+    const double expected = redivu::model::model_widen_unsigned(n);
 
     for (const int mode : redivu::fuzz::kRoundingModes) {
         std::fesetround(mode);

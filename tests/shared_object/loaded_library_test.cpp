@@ -1,94 +1,95 @@
 // The shipped Linux shared object, loaded the way hosts load it: by path at
-// run time, every function resolved by name. Only rows that reach no
-// service and never the tray channels are called here.
+// run time, every export of the export list resolved by name and called with
+// the types its row gives. Each answer is held to the expectation model of
+// tests/support; rows that reach a live service or the tray are not called
+// here (the real clock, keyboard and drive answer them).
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "tests/support/expectation_model.h"
+#include "tests/support/export_calls.h"
 #include "tests/support/expectations.h"
-#include "tests/support/text_checks.h"
 
 namespace redivu {
 namespace {
 
-using expect::Kind;
+// Values written on every channel, as an int32 and as a double.
+constexpr calls::Argument kValuesWritten[] = {{5, 2.0}, {-1, -3.0}, {77, 123.0}, {7, 3e9}};
 
-constexpr const char *kAllNames[] = {
-    "cdetail", "cea", "cead", "ceadouble", "ceb", "cebdouble", "cnea", "cnead", "cneadouble",
-    "cneb", "cnebdouble", "cnsa", "cnsad", "cnsadouble", "cnsb", "cnsbdouble", "csa", "csad",
-    "csadouble", "csb", "csbdouble", "ctitre", "stddetail", "stdea", "stdead", "stdeadouble",
-    "stdeb", "stdebdouble", "stdnea", "stdnead", "stdneadouble", "stdneb", "stdnebdouble",
-    "stdnsa", "stdnsad", "stdnsadouble", "stdnsb", "stdnsbdouble", "stdsa", "stdsad",
-    "stdsadouble", "stdsb", "stdsbdouble", "stdtitre",
-};
+std::vector<calls::Arguments> argument_sets() {
+    std::vector<calls::Arguments> sets;
+    for (const std::int32_t k : expect::kRepresentativeChannels) {
+        for (const calls::Argument &value : kValuesWritten) {
+            sets.push_back({calls::Argument{k, static_cast<double>(k)}, value});
+        }
+    }
+    for (const expect::DoubleChannelRow &row : expect::kDoubleChannels) {
+        sets.push_back({calls::Argument{row.selects, row.channel}, kValuesWritten[0]});
+    }
+    return sets;
+}
 
 class LoadedLibrary : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { handle = dlopen(REDIVU_SHARED_OBJECT, RTLD_NOW | RTLD_LOCAL); }
+    static void SetUpTestSuite() {
+        handle = dlopen(REDIVU_SHARED_OBJECT, RTLD_NOW | RTLD_LOCAL);
+        exports = calls::resolve_all(handle);
+    }
     static void TearDownTestSuite() {
         if (handle != nullptr) dlclose(handle);
     }
     void SetUp() override { ASSERT_NE(handle, nullptr) << dlerror(); }
 
-    template <typename Function>
-    static Function *find(const char *name) {
-        return reinterpret_cast<Function *>(dlsym(handle, name));
-    }
-
     static void *handle;
+    static std::vector<calls::ResolvedExport> exports;
 };
 void *LoadedLibrary::handle = nullptr;
+std::vector<calls::ResolvedExport> LoadedLibrary::exports;
 
-TEST_F(LoadedLibrary, ResolvesAllFortyFourNames) {
-    for (const char *name : kAllNames) EXPECT_NE(dlsym(handle, name), nullptr) << name;
+TEST_F(LoadedLibrary, ResolvesEveryNameOfTheExportList) {
+    for (const calls::ResolvedExport &e : exports) EXPECT_NE(e.address, nullptr) << e.row->name;
 }
 
-TEST_F(LoadedLibrary, NamesAndTexts) {
-    using Name = const char *(std::int32_t);
-    const struct {
-        Kind kind;
-        const char *constant;
-        const char *copy;
-    } forms[] = {
-        {Kind::analog_input, "stdnead", "cnead"}, {Kind::analog_output, "stdnsad", "cnsad"},
-        {Kind::binary_input, "stdneb", "cneb"},   {Kind::binary_output, "stdnsb", "cnsb"},
-    };
-    for (const auto &name : expect::kNames) {
-        for (const auto &form : forms) {
-            if (form.kind != name.kind) continue;
-            const char *constant = find<Name>(form.constant)(name.channel);
-            const char *copy = find<Name>(form.copy)(name.channel);
-            EXPECT_TRUE(check::is_text(constant, name.bytes, name.count)) << form.constant << "(" << name.channel << ")";
-            EXPECT_TRUE(check::is_text(copy, name.bytes, name.count)) << form.copy << "(" << name.channel << ")";
-            EXPECT_NE(copy, constant) << form.copy;
+TEST_F(LoadedLibrary, EveryFixedRowAnswersAsTheModelSays) {
+    const std::vector<calls::Arguments> sets = argument_sets();
+    int checked = 0;
+    int live = 0;
+    for (const calls::ResolvedExport &e : exports) {
+        if (e.address == nullptr) continue;
+        const model::ExportModel model(*e.row);
+        ASSERT_TRUE(model.understood()) << "the expectation model has no reading of the name " << e.row->name;
+        for (std::size_t index = 0; index < sets.size(); ++index) {
+            const calls::Arguments &arguments = sets[index];
+            const model::Expected expected = model.expected(arguments);
+            if (expected.service != expect::Service::none || expected.tray != expect::Tray::none) {
+                ++live;
+                continue;
+            }
+            const calls::Outcome got = calls::call(*e.row, e.address, arguments);
+            EXPECT_EQ(model::mismatch(*e.row, got, expected), "")
+                << "set " << index << ": " << calls::describe(*e.row, arguments);
+            ++checked;
         }
     }
-    using Text = const char *();
-    EXPECT_TRUE(check::is_text(find<Text>("stddetail")(), expect::kDetail.bytes, expect::kDetail.count));
-    EXPECT_TRUE(check::is_text(find<Text>("cdetail")(), expect::kDetail.bytes, expect::kDetail.count));
-    EXPECT_TRUE(check::is_text(find<Text>("stdtitre")(), expect::kTitle.bytes, expect::kTitle.count));
-    EXPECT_TRUE(check::is_text(find<Text>("ctitre")(), expect::kTitle.bytes, expect::kTitle.count));
+    std::printf("%d calls checked; %d reach a live service or the tray and are left to the suites with a fake "
+                "platform\n", checked, live);
 }
 
-TEST_F(LoadedLibrary, FixedValues) {
-    for (const auto &row : expect::kAnalogInputDefaults) {
-        EXPECT_EQ(find<double(std::int32_t)>("stdead")(row.channel), row.value) << row.channel;
-        EXPECT_EQ(find<double(std::int32_t)>("cead")(row.channel), row.value) << row.channel;
-        EXPECT_EQ(find<std::int32_t(std::int32_t)>("stdea")(row.channel), row.rounded) << row.channel;
-        EXPECT_EQ(find<double(double)>("ceadouble")(row.channel), row.value) << row.channel;
-    }
-    for (const auto &row : expect::kBinaryInputDefaults) {
-        EXPECT_EQ(find<std::int32_t(std::int32_t)>("ceb")(row.channel), row.value) << row.channel;
-    }
-    for (const auto &row : expect::kAnalogOutputs) {
-        if (row.channel == 0) continue;
-        EXPECT_EQ(find<double(std::int32_t, double)>("stdsad")(row.channel, row.value), row.result) << row.channel;
-        EXPECT_EQ(find<double(double, double)>("csadouble")(row.channel, row.value), row.result) << row.channel;
-    }
-    for (const auto &row : expect::kBinaryOutputs) {
-        if (row.channel == 0) continue;
-        EXPECT_EQ(find<std::int32_t(std::int32_t, std::int32_t)>("csb")(row.channel, row.value), row.result);
+TEST_F(LoadedLibrary, ConstantTextsKeepTheirAddressAndCopiesMove) {
+    const calls::Arguments arguments{calls::Argument{1, 1.0}, {}};
+    for (const calls::ResolvedExport &e : exports) {
+        if (e.address == nullptr || !export_list::returns_text(*e.row)) continue;
+        const char *first = calls::call(*e.row, e.address, arguments).text;
+        const char *second = calls::call(*e.row, e.address, arguments).text;
+        if (e.row->result == export_list::Result::constant_text) {
+            EXPECT_EQ(first, second) << e.row->name;
+        } else {
+            EXPECT_NE(first, second) << e.row->name << ": a copy must take a fresh slot";
+        }
     }
 }
 

@@ -5,12 +5,10 @@
 #include <limits>
 
 #include "apparatus/counted_text.h"
-#include "tests/stress/counting_system.h"
+#include "tests/support/fake_platform.h"
 
 namespace redivu::stress {
 namespace {
-
-using namespace catalogue;
 
 constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
@@ -52,52 +50,33 @@ double draw_double(std::mt19937_64 &random, bool channel) {
     }
 }
 
-Result from_number(double value) { return {std::bit_cast<std::uint64_t>(value), nullptr}; }
-Result from_number(std::int32_t value) { return {static_cast<std::uint32_t>(value), nullptr}; }
-Result from_text(const char *text) { return {0, text}; }
-
-struct Caller {
-    const Arguments &a;
-    Result operator()(IntToDouble f) const { return from_number(f(a.channel)); }
-    Result operator()(IntToInt f) const { return from_number(f(a.channel)); }
-    Result operator()(IntToText f) const { return from_text(f(a.channel)); }
-    Result operator()(IntDoubleToDouble f) const { return from_number(f(a.channel, a.double_value)); }
-    Result operator()(IntIntToInt f) const { return from_number(f(a.channel, a.integer_value)); }
-    Result operator()(NoneToText f) const { return from_text(f()); }
-    Result operator()(DoubleToDouble f) const { return from_number(f(a.double_channel)); }
-    Result operator()(DoubleToText f) const { return from_text(f(a.double_channel)); }
-    Result operator()(DoubleDoubleToDouble f) const {
-        return from_number(f(a.double_channel, a.double_value));
-    }
-};
-
-Expected reference_call(const Export &entry, const Arguments &arguments) {
-    const counting_system::TrayCounts before = counting_system::tray_counts();
-    const Result result = call(entry, arguments);
-    const counting_system::TrayCounts after = counting_system::tray_counts();
-    Expected expected{result.number_bits, nullptr, {}, 0,
-                      after.opened - before.opened, after.closed - before.closed};
-    if (entry.text != Text::none) {
-        expected.text_bytes = result.text;
-        expected.text_count = count_of(result.text);
-        if (entry.text == Text::constant) expected.constant_text = result.text;
+Expected reference_call(const calls::ResolvedExport &e, const calls::Arguments &arguments) {
+    const TrayCounts before = tray_counts();
+    const calls::Outcome outcome = calls::call(*e.row, e.address, arguments);
+    const TrayCounts after = tray_counts();
+    Expected expected{outcome, {}, 0, after.opened - before.opened, after.closed - before.closed};
+    if (export_list::returns_text(*e.row)) {
+        expected.text_bytes = outcome.text;
+        expected.text_count = count_of(outcome.text);
     }
     return expected;
 }
 
 }  // namespace
 
-Result call(const Export &entry, const Arguments &arguments) {
-    return std::visit(Caller{arguments}, entry.function);
+TrayCounts tray_counts() {
+    const fake_platform::CallCounts counts = fake_platform::calls();
+    return {static_cast<std::uint64_t>(counts.open), static_cast<std::uint64_t>(counts.close)};
 }
 
-std::vector<Case> make_cases(std::mt19937_64 &random, std::size_t sets_per_export) {
+std::vector<Case> make_cases(const std::vector<calls::ResolvedExport> &exports, std::mt19937_64 &random,
+                             std::size_t sets_per_export) {
     std::vector<Case> cases;
-    for (std::size_t index = 0; index < kExportCount; ++index) {
+    for (const calls::ResolvedExport &e : exports) {
         for (std::size_t set = 0; set < sets_per_export; ++set) {
-            const Arguments arguments{draw_channel(random), draw_value(random),
-                                      draw_double(random, true), draw_double(random, false)};
-            cases.push_back({index, arguments, reference_call(kExports[index], arguments)});
+            const calls::Arguments arguments{calls::Argument{draw_channel(random), draw_double(random, true)},
+                                             calls::Argument{draw_value(random), draw_double(random, false)}};
+            cases.push_back({e, arguments, reference_call(e, arguments)});
         }
     }
     return cases;

@@ -1,4 +1,5 @@
-// Calls of the exports with chosen arguments, and what one call gave back.
+// Calls of every export of the export list with chosen arguments, each with
+// what it gave when no other thread ran.
 #pragma once
 
 #include <cstdint>
@@ -6,32 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/stress/export_catalogue.h"
+#include "tests/support/export_calls.h"
 
 namespace redivu::stress {
 
-// Every argument an export may take; each export uses the ones its
-// signature has.
-struct Arguments {
-    std::int32_t channel;
-    std::int32_t integer_value;
-    double double_channel;
-    double double_value;
-};
-
-// What a call returned: the bits of a number (int32 results zero-extended),
-// or the address of a text.
-struct Result {
-    std::uint64_t number_bits;
-    const char *text;
-};
-
-Result call(const catalogue::Export &entry, const Arguments &arguments);
-
 // What a call must return, taken from one call made while no other thread runs.
 struct Expected {
-    std::uint64_t number_bits;
-    const char *constant_text;   // the address every call must give, for constant texts
+    calls::Outcome outcome;      // for constant texts, the address every call must give
     std::string text_bytes;      // for every text
     std::uint32_t text_count;
     std::uint64_t trays_opened;  // tray commands the call sends
@@ -39,14 +21,22 @@ struct Expected {
 };
 
 struct Case {
-    std::size_t export_index;
-    Arguments arguments;
+    calls::ResolvedExport export_;
+    calls::Arguments arguments;
     Expected expected;
 };
 
 // Argument sets for every export, drawn from the interesting values (rows,
 // ties, NaNs, values that do not fit) and from random ones, each case with
 // its single-threaded result.
-std::vector<Case> make_cases(std::mt19937_64 &random, std::size_t sets_per_export);
+std::vector<Case> make_cases(const std::vector<calls::ResolvedExport> &exports, std::mt19937_64 &random,
+                             std::size_t sets_per_export);
+
+// The tray commands sent so far, by every thread.
+struct TrayCounts {
+    std::uint64_t opened;
+    std::uint64_t closed;
+};
+TrayCounts tray_counts();
 
 }  // namespace redivu::stress

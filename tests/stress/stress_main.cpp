@@ -1,4 +1,4 @@
-// Eight threads call the 44 exports in random order, each call on one of a
+// Eight threads call every export of the export list in random order, each call on one of a
 // pool of argument sets whose result was taken single-threaded beforehand.
 // Every number must match bit for bit and every text byte for byte, checked
 // right after the call returns; at the end the tray commands sent must add
@@ -19,7 +19,7 @@
 #include "apparatus/counted_text.h"
 #include "exports/text_copies.h"
 #include "tests/stress/call_cases.h"
-#include "tests/stress/counting_system.h"
+#include "tests/support/fake_platform.h"
 
 namespace redivu::stress {
 namespace {
@@ -31,6 +31,11 @@ constexpr std::size_t kArgumentSetsPerExport = 24;
 constexpr std::size_t kFailuresShown = 10;
 // Set by ctest when it runs this program under an emulator (cross builds).
 constexpr char kEmulatorVariable[] = "REDIVU_EMULATOR";
+
+// The platform's answers. The tick count is above 2^31 so that its signed
+// reading is negative, and Caps Lock is on so that the live rows differ from
+// the default rows.
+constexpr PlatformReadings kReadings{0x89ABCDEF, 42, 789, 1};
 
 // An upper bound of the copies one export makes (cnsa and the c...double
 // names copy a copy).
@@ -77,14 +82,7 @@ struct ThreadReport {
     std::vector<std::string> failures;  // the first kFailuresShown mismatches
 };
 
-std::string describe(const Case &c) {
-    char line[256];
-    std::snprintf(line, sizeof line, "%s(k=%d, v=%d, dk=%a, dv=%a)",
-                  catalogue::kExports[c.export_index].name, c.arguments.channel,
-                  c.arguments.integer_value, c.arguments.double_channel,
-                  c.arguments.double_value);
-    return line;
-}
+std::string describe(const Case &c) { return calls::describe(*c.export_.row, c.arguments); }
 
 bool text_matches(const char *text, const Expected &expected) {
     return count_of(text) == expected.text_count &&
@@ -92,17 +90,17 @@ bool text_matches(const char *text, const Expected &expected) {
 }
 
 // Empty when the call gave what it must.
-std::string check(const Case &c, const Result &result) {
-    const catalogue::Export &entry = catalogue::kExports[c.export_index];
-    if (entry.text == catalogue::Text::none) {
-        if (result.number_bits == c.expected.number_bits) return {};
+std::string check(const Case &c, const calls::Outcome &result) {
+    const export_list::Export &row = *c.export_.row;
+    if (!export_list::returns_text(row)) {
+        if (result.number_bits == c.expected.outcome.number_bits) return {};
         char line[128];
         std::snprintf(line, sizeof line, ": bits %016llx, single-threaded %016llx",
                       static_cast<unsigned long long>(result.number_bits),
-                      static_cast<unsigned long long>(c.expected.number_bits));
+                      static_cast<unsigned long long>(c.expected.outcome.number_bits));
         return describe(c) + line;
     }
-    if (entry.text == catalogue::Text::constant && result.text != c.expected.constant_text) {
+    if (row.result == export_list::Result::constant_text && result.text != c.expected.outcome.text) {
         return describe(c) + ": constant text at another address";
     }
     if (text_matches(result.text, c.expected)) return {};
@@ -115,10 +113,9 @@ void run_thread(const std::vector<Case> &cases, std::uint64_t calls, unsigned th
     std::mt19937_64 random(seed);
     for (std::uint64_t i = 0; i < calls; ++i) {
         const Case &c = cases[random() % cases.size()];
-        const catalogue::Export &entry = catalogue::kExports[c.export_index];
-        const bool copies = entry.text == catalogue::Text::copy;
+        const bool copies = c.export_.row->result == export_list::Result::text_copy;
         if (copies) start_copy(thread);
-        const Result result = call(entry, c.arguments);
+        const calls::Outcome result = calls::call(*c.export_.row, c.export_.address, c.arguments);
         std::string failure = check(c, result);
         if (copies) end_copy(thread);
         if (!failure.empty()) {
@@ -132,9 +129,17 @@ void run_thread(const std::vector<Case> &cases, std::uint64_t calls, unsigned th
 }
 
 int run(std::uint64_t total_calls, std::uint64_t seed) {
+    const std::vector<calls::ResolvedExport> exports = calls::resolve_in_this_program();
+    for (const calls::ResolvedExport &e : exports) {
+        if (e.address != nullptr) continue;
+        std::printf("FAILED: %.*s is not found by name\n", static_cast<int>(e.row->name.size()), e.row->name.data());
+        return EXIT_FAILURE;
+    }
+    fake_platform::set_readings(kReadings);
+    fake_platform::keep_tray_order(false);
     std::mt19937_64 random(seed);
-    const std::vector<Case> cases = make_cases(random, kArgumentSetsPerExport);
-    const counting_system::TrayCounts trays_before = counting_system::tray_counts();
+    const std::vector<Case> cases = make_cases(exports, random, kArgumentSetsPerExport);
+    const TrayCounts trays_before = tray_counts();
 
     for (std::atomic<std::uint64_t> &held : copy_held) held.store(kNoCopyHeld);
     std::vector<ThreadReport> reports(kThreads);
@@ -155,13 +160,13 @@ int run(std::uint64_t total_calls, std::uint64_t seed) {
         total.mismatches += r.mismatches;
         total.failures.insert(total.failures.end(), r.failures.begin(), r.failures.end());
     }
-    const counting_system::TrayCounts trays_after = counting_system::tray_counts();
+    const TrayCounts trays_after = tray_counts();
     const std::uint64_t opened = trays_after.opened - trays_before.opened;
     const std::uint64_t closed = trays_after.closed - trays_before.closed;
 
-    std::printf("%llu calls of the 44 exports (%zu argument sets, seed %llu) on %u threads in %.3f s: "
+    std::printf("%llu calls of the %zu exports (%zu argument sets, seed %llu) on %u threads in %.3f s: "
                 "%.2f million calls/s\n",
-                static_cast<unsigned long long>(total.calls), cases.size(),
+                static_cast<unsigned long long>(total.calls), exports.size(), cases.size(),
                 static_cast<unsigned long long>(seed), kThreads, elapsed.count(),
                 static_cast<double>(total.calls) / elapsed.count() / 1e6);
     std::printf("tray commands: %llu open, %llu close; the calls imply %llu and %llu\n",

@@ -6,7 +6,7 @@
 #include "exports/conversions.h"
 #include "tests/support/expectations.h"
 #include "tests/support/text_checks.h"
-#include "tests/unit/fake_system_fixture.h"
+#include "tests/unit/fake_platform_fixture.h"
 
 namespace redivu {
 namespace {
@@ -24,7 +24,7 @@ const char *constant_name(Kind kind, std::int32_t k) {
     return nullptr;
 }
 
-using ChannelTable = WithFakeSystem;
+using ChannelTable = WithFakePlatform;
 
 TEST_F(ChannelTable, NamesAreTheExactBytesWithTheirCount) {
     int row = 0;
@@ -33,7 +33,7 @@ TEST_F(ChannelTable, NamesAreTheExactBytesWithTheirCount) {
             << "row " << row << ": channel " << name.channel;
         ++row;
     }
-    EXPECT_EQ(fake::calls().total(), 0) << "names reach no service";
+    EXPECT_EQ(fake_platform::calls().total(), 0) << "names reach no service";
 }
 
 TEST_F(ChannelTable, ConstantNamesStayAtOneAddress) {
@@ -55,7 +55,7 @@ TEST_F(ChannelTable, DefaultAnalogInputsComputeWithTheUnsignedChannel) {
         EXPECT_EQ(stdea(c.channel), c.rounded) << "row " << row << ": channel " << c.channel;
         ++row;
     }
-    EXPECT_EQ(fake::calls().total(), 0);
+    EXPECT_EQ(fake_platform::calls().total(), 0);
 }
 
 TEST_F(ChannelTable, TickCountIsReadAsSigned) {
@@ -67,44 +67,44 @@ TEST_F(ChannelTable, TickCountIsReadAsSigned) {
         {0x80000001, -2147483647.0}, {0xFFFFFFFF, -1.0},
     };
     for (const auto &c : cases) {
-        fake::set_tick_count(c.tick);
+        fake_platform::set_tick_count(c.tick);
         EXPECT_EQ(stdead(0), c.value) << "tick " << c.tick;
     }
-    EXPECT_EQ(fake::calls().tick_count, 5);
+    EXPECT_EQ(fake_platform::calls().tick_count, 5);
 }
 
 TEST_F(ChannelTable, ClockChannelsTakeAReadingEach) {
-    fake::set_clock(59, 999);
+    fake_platform::set_clock(59, 999);
     EXPECT_EQ(stdead(1), 59.0);
     EXPECT_EQ(stdead(2), 999.0);
-    fake::set_clock(0, 0);
+    fake_platform::set_clock(0, 0);
     EXPECT_EQ(stdead(1), 0.0);
     EXPECT_EQ(stdead(2), 0.0);
-    EXPECT_EQ(fake::calls().clock_reading, 4);
-    EXPECT_EQ(fake::calls().total(), 4);
+    EXPECT_EQ(fake_platform::calls().clock_reading, 4);
+    EXPECT_EQ(fake_platform::calls().total(), 4);
 }
 
 TEST_F(ChannelTable, CapsLockFeedsAnalogInput3AndBinaryInput0) {
     for (const std::int32_t state : {0, 1}) {
-        fake::set_caps_lock(state);
+        fake_platform::set_caps_lock(state);
         EXPECT_EQ(stdead(3), static_cast<double>(state));
         EXPECT_EQ(stdeb(0), state);
     }
-    EXPECT_EQ(fake::calls().verrmaj, 4);
-    EXPECT_EQ(fake::calls().total(), 4);
+    EXPECT_EQ(fake_platform::calls().verrmaj, 4);
+    EXPECT_EQ(fake_platform::calls().total(), 4);
 }
 
 TEST_F(ChannelTable, FixedBinaryInputs) {
     for (const auto &c : expect::kBinaryInputDefaults) {
         EXPECT_EQ(stdeb(c.channel), c.value) << "channel " << c.channel;
     }
-    EXPECT_EQ(fake::calls().total(), 0);
+    EXPECT_EQ(fake_platform::calls().total(), 0);
 }
 
 TEST_F(ChannelTable, AnalogOutputWrites) {
     int row = 0;
     for (const auto &c : expect::kAnalogOutputs) {
-        fake::reset();
+        fake_platform::reset();
         EXPECT_EQ(stdsad(c.channel, c.value), c.result) << "row " << row;
         EXPECT_TRUE(sent_only(c.tray)) << "row " << row;
         ++row;
@@ -113,19 +113,19 @@ TEST_F(ChannelTable, AnalogOutputWrites) {
 
 TEST_F(ChannelTable, AnalogOutput0ClosesForEveryNaNAndOpensForInfinity) {
     for (const auto &special : expect::kSpecialDoubles) {
-        fake::reset();
+        fake_platform::reset();
         const double v = double_from_bits(special.bits);
         EXPECT_EQ(stdsad(0, v), expect::kTrayChannelResult) << special.what;
         const Tray expected = (v > 0.9) ? Tray::open : Tray::close;
-        ASSERT_EQ(fake::tray_commands().size(), 1u) << special.what;
-        EXPECT_EQ(fake::tray_commands()[0], expected) << special.what;
+        ASSERT_EQ(fake_platform::tray_commands().size(), 1u) << special.what;
+        EXPECT_EQ(fake_platform::tray_commands()[0], expected) << special.what;
     }
 }
 
 TEST_F(ChannelTable, AnalogOutputIntegerForm) {
     int row = 0;
     for (const auto &c : expect::kAnalogOutputIntegers) {
-        fake::reset();
+        fake_platform::reset();
         EXPECT_EQ(stdsa(c.channel, c.value), c.result) << "row " << row;
         EXPECT_TRUE(sent_only(c.tray)) << "row " << row;
         ++row;
@@ -135,7 +135,7 @@ TEST_F(ChannelTable, AnalogOutputIntegerForm) {
 TEST_F(ChannelTable, BinaryOutputWrites) {
     int row = 0;
     for (const auto &c : expect::kBinaryOutputs) {
-        fake::reset();
+        fake_platform::reset();
         EXPECT_EQ(stdsb(c.channel, c.value), c.result) << "row " << row;
         EXPECT_TRUE(sent_only(c.tray)) << "row " << row;
         ++row;
@@ -148,7 +148,7 @@ TEST_F(ChannelTable, EveryTrayWriteSendsItsCommandEvenWhenRepeated) {
     stdsad(0, 0.0);
     stdsad(0, 0.0);
     const std::vector<Tray> expected = {Tray::open, Tray::open, Tray::close, Tray::close};
-    EXPECT_EQ(fake::tray_commands(), expected);
+    EXPECT_EQ(fake_platform::tray_commands(), expected);
 }
 
 TEST_F(ChannelTable, NamesReadAsNumbersGiveZero) {

@@ -10,7 +10,7 @@
 #include "redivu_syst_Kv.h"
 #include "tests/support/expectations.h"
 #include "tests/support/text_checks.h"
-#include "tests/unit/fake_system_fixture.h"
+#include "tests/unit/fake_platform_fixture.h"
 
 namespace redivu {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 using expect::Tray;
 using NameFunction = std::function<const char *(std::int32_t)>;
 
-using ExportFamilies = WithFakeSystem;
+using ExportFamilies = WithFakePlatform;
 
 // A copy holds the bytes and count of its source and never lies at its address.
 ::testing::AssertionResult is_copy_of(const char *copy, const char *source) {
@@ -30,9 +30,9 @@ using ExportFamilies = WithFakeSystem;
 }
 
 TEST_F(ExportFamilies, CallFormsGiveTheStandardResults) {
-    fake::set_tick_count(0x80000001);
-    fake::set_clock(42, 517);
-    fake::set_caps_lock(1);
+    fake_platform::set_tick_count(0x80000001);
+    fake_platform::set_clock(42, 517);
+    fake_platform::set_caps_lock(1);
     for (const std::int32_t k : expect::kRepresentativeChannels) {
         EXPECT_EQ(cead(k), stdead(k)) << k;
         EXPECT_EQ(cea(k), stdea(k)) << k;
@@ -44,7 +44,7 @@ TEST_F(ExportFamilies, CallFormsGiveTheStandardResults) {
             EXPECT_EQ(csb(k, -7), stdsb(k, -7)) << k;
         }
     }
-    EXPECT_TRUE(fake::tray_commands().empty());
+    EXPECT_TRUE(fake_platform::tray_commands().empty());
 }
 
 TEST_F(ExportFamilies, CallFormTextsAreCopies) {
@@ -71,13 +71,13 @@ TEST_F(ExportFamilies, CallFormWritesSendTheSameCommands) {
     EXPECT_EQ(csad(0, 0.5), expect::kTrayChannelResult);
     EXPECT_EQ(csb(0, 2), 2);
     const std::vector<Tray> expected = {Tray::open, Tray::open, Tray::close, Tray::close};
-    EXPECT_EQ(fake::tray_commands(), expected);
+    EXPECT_EQ(fake_platform::tray_commands(), expected);
 }
 
 TEST_F(ExportFamilies, AllDoubleFormsRoundTheChannel) {
-    fake::set_tick_count(1234);
-    fake::set_clock(7, 8);
-    fake::set_caps_lock(1);
+    fake_platform::set_tick_count(1234);
+    fake_platform::set_clock(7, 8);
+    fake_platform::set_caps_lock(1);
     int row = 0;
     for (const auto &c : expect::kDoubleChannels) {
         const std::int32_t k = c.selects;
@@ -116,29 +116,29 @@ TEST_F(ExportFamilies, AllDoubleChannelsThatDoNotFitTakeTheDefaultRow) {
         EXPECT_TRUE(check::is_text(cneadouble(k), "", 0)) << special.what;
     }
     EXPECT_EQ(stdeadouble(1e10), kDefaultRowOfInt32Min);
-    EXPECT_EQ(fake::calls().total(), 0);
+    EXPECT_EQ(fake_platform::calls().total(), 0);
 }
 
 TEST_F(ExportFamilies, AllDoubleAnalogWritesPassTheValueUnrounded) {
     int row = 0;
     for (const auto &c : expect::kAnalogOutputs) {
         for (const auto form : {stdsadouble, csadouble}) {
-            fake::reset();
+            fake_platform::reset();
             EXPECT_EQ(form(c.channel, c.value), c.result) << "row " << row;
             EXPECT_TRUE(sent_only(c.tray)) << "row " << row;
         }
         ++row;
     }
-    fake::reset();
+    fake_platform::reset();
     EXPECT_EQ(stdsadouble(0.0, 0.95), expect::kTrayChannelResult);
-    EXPECT_EQ(fake::tray_commands(), std::vector<Tray>{Tray::open});
+    EXPECT_EQ(fake_platform::tray_commands(), std::vector<Tray>{Tray::open});
 }
 
 TEST_F(ExportFamilies, AllDoubleBinaryWritesRoundBothArguments) {
     int row = 0;
     for (const auto &c : expect::kBinaryOutputDoubles) {
         for (const auto form : {stdsbdouble, csbdouble}) {
-            fake::reset();
+            fake_platform::reset();
             EXPECT_EQ(form(c.channel, c.value), c.result) << "row " << row;
             EXPECT_TRUE(sent_only(c.tray)) << "row " << row;
         }
@@ -150,20 +150,20 @@ TEST_F(ExportFamilies, EveryReadReachesItsServiceOnce) {
     const struct {
         const char *what;
         std::function<void()> call;
-        int fake::CallCounts::*service;
+        std::int64_t fake_platform::CallCounts::*service;
     } reads[] = {
-        {"stdead(0)", [] { stdead(0); }, &fake::CallCounts::tick_count},
-        {"cead(1)", [] { cead(1); }, &fake::CallCounts::clock_reading},
-        {"cea(2)", [] { cea(2); }, &fake::CallCounts::clock_reading},
-        {"ceadouble(3)", [] { ceadouble(3.0); }, &fake::CallCounts::verrmaj},
-        {"ceb(0)", [] { ceb(0); }, &fake::CallCounts::verrmaj},
-        {"stdebdouble(0.5)", [] { stdebdouble(0.5); }, &fake::CallCounts::verrmaj},
-        {"stdeadouble(-0.4)", [] { stdeadouble(-0.4); }, &fake::CallCounts::tick_count},
+        {"stdead(0)", [] { stdead(0); }, &fake_platform::CallCounts::tick_count},
+        {"cead(1)", [] { cead(1); }, &fake_platform::CallCounts::clock_reading},
+        {"cea(2)", [] { cea(2); }, &fake_platform::CallCounts::clock_reading},
+        {"ceadouble(3)", [] { ceadouble(3.0); }, &fake_platform::CallCounts::verrmaj},
+        {"ceb(0)", [] { ceb(0); }, &fake_platform::CallCounts::verrmaj},
+        {"stdebdouble(0.5)", [] { stdebdouble(0.5); }, &fake_platform::CallCounts::verrmaj},
+        {"stdeadouble(-0.4)", [] { stdeadouble(-0.4); }, &fake_platform::CallCounts::tick_count},
     };
     for (const auto &read : reads) {
-        fake::reset();
+        fake_platform::reset();
         read.call();
-        const fake::CallCounts counts = fake::calls();
+        const fake_platform::CallCounts counts = fake_platform::calls();
         EXPECT_EQ(counts.*read.service, 1) << read.what;
         EXPECT_EQ(counts.total(), 1) << read.what;
     }

@@ -11,7 +11,7 @@
 #include "redivu_syst_Kv.h"
 #include "tests/support/expectations.h"
 #include "tests/support/floating_point_controls.h"
-#include "tests/unit/fake_system_fixture.h"
+#include "tests/unit/fake_platform_fixture.h"
 
 namespace redivu {
 namespace {
@@ -73,7 +73,7 @@ void under_each_host_state(Body body) {
     }
 }
 
-using FloatingPointState = WithFakeSystem;
+using FloatingPointState = WithFakePlatform;
 
 TEST_F(FloatingPointState, DefaultAnalogRowsRoundToNearestInEveryMode) {
     under_each_host_state([](const char *mode) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace redivu::fuzz {
+namespace redivu::model {
 
 inline std::int32_t model_to_int32(double x) {
     using Wide = __int128;
@@ -50,4 +50,4 @@ inline double model_widen_unsigned(std::int32_t n) {
     return static_cast<double>(static_cast<std::uint32_t>(n));
 }
 
-}  // namespace redivu::fuzz
+}  // namespace redivu::model

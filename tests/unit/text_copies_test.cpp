@@ -1,20 +1,15 @@
-// Text copies: their lifetime, their bounded memory and their independence
-// across threads; and the reading of a text as a number.
+// Text copies (exports/text_copies.h): their lifetime in the ring, their
+// bounded memory without allocation, and their independence across threads.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <clocale>
-#include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <set>
-#include <string>
 #include <thread>
 #include <vector>
 
 #include "apparatus/texts.h"
-#include "exports/number_reading.h"
 #include "exports/text_copies.h"
 #include "redivu_syst_Kv.h"
 #include "tests/support/text_checks.h"
@@ -112,38 +107,6 @@ TEST(TextCopies, ThreadsCopyingAtOnceEachGetIntactCopies) {
     for (auto &thread : threads) thread.join();
     EXPECT_EQ(damaged, 0);
     EXPECT_GT(checked, kThreads * kCopiesPerThread / 2) << "too few checks were meaningful";
-}
-
-TEST(ReadNumber, ReadsTheLeadingNumberInTheCLocale) {
-    const struct {
-        const char *text;
-        double value;
-    } cases[] = {
-        {"", 0.0}, {"gettickcount", 0.0}, {"\xE9tat", 0.0}, {"-", 0.0}, {"+", 0.0}, {".", 0.0},
-        {"e5", 0.0}, {".e1", 0.0}, {"inf", 0.0}, {"nan", 0.0}, {"0x10", 0.0},
-        {"42", 42.0}, {"  42", 42.0}, {"\t\n7", 7.0}, {"+3.5", 3.5}, {"-3.5", -3.5},
-        {"2.5e1", 25.0}, {"2.5E+1x", 25.0}, {"1e", 1.0}, {"1e+", 1.0}, {"5.", 5.0}, {".5", 0.5},
-        {"12abc", 12.0}, {"1,5", 1.0}, {"0.1", 0.1}, {"1e400", HUGE_VAL}, {"-1e400", -HUGE_VAL},
-        {"1e-400", 0.0}, {"2147483647.5", 2147483647.5},
-        {"9007199254740993", 9007199254740992.0},   // ties to even at 2^53 + 1
-    };
-    int row = 0;
-    for (const auto &c : cases) {
-        EXPECT_EQ(read_number(c.text), c.value) << "row " << row << ": \"" << c.text << "\"";
-        ++row;
-    }
-}
-
-TEST(ReadNumber, IgnoresTheProcessLocale) {
-    const char *const previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr &&
-        std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    }
-    EXPECT_EQ(read_number("1.5"), 1.5);
-    EXPECT_EQ(read_number("1,5"), 1.0);
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 }  // namespace

@@ -1,23 +1,23 @@
-// Every test of the channel logic starts from a silent, zeroed platform.
+// Every test of the channel logic starts from a silent, zeroed fake platform.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "tests/support/fake_system.h"
+#include "tests/support/fake_platform.h"
 
 #include <vector>
 
 namespace redivu {
 
-class WithFakeSystem : public ::testing::Test {
+class WithFakePlatform : public ::testing::Test {
 protected:
-    void SetUp() override { fake::reset(); }
+    void SetUp() override { fake_platform::reset(); }
 };
 
 // The tray commands sent since the last reset are exactly `expected`: none
 // for Tray::none, else that one command.
 inline ::testing::AssertionResult sent_only(expect::Tray expected) {
-    const std::vector<expect::Tray> sent = fake::tray_commands();
+    const std::vector<expect::Tray> sent = fake_platform::tray_commands();
     const std::vector<expect::Tray> wanted =
         expected == expect::Tray::none ? std::vector<expect::Tray>{} : std::vector<expect::Tray>{expected};
     if (sent == wanted) return ::testing::AssertionSuccess();

@@ -1,0 +1,50 @@
+#include "tests/support/export_calls.h"
+
+#include <dlfcn.h>
+
+#include <bit>
+#include <cstdio>
+
+namespace redivu::calls {
+
+Outcome outcome_of(double value) { return {std::bit_cast<std::uint64_t>(value), nullptr}; }
+Outcome outcome_of(std::int32_t value) { return {static_cast<std::uint32_t>(value), nullptr}; }
+Outcome outcome_of(const char *text) { return {0, text}; }
+
+Outcome call(const Export &e, Address address, const Arguments &arguments) {
+    return with_function_type(e, [&]<typename R, typename... P>(std::type_identity<R (*)(P...)>) {
+        const auto function = reinterpret_cast<R (*)(P...)>(address);
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return outcome_of(function(argument_as<P>(arguments[I])...));
+        }(std::index_sequence_for<P...>{});
+    });
+}
+
+std::string describe(const Export &e, const Arguments &arguments) {
+    std::string text(e.name);
+    text += '(';
+    for (std::size_t i = 0; i < e.parameter_count; ++i) {
+        char argument[48];
+        if (e.parameters[i] == Parameter::int32) {
+            std::snprintf(argument, sizeof argument, "%d", arguments[i].integer);
+        } else {
+            std::snprintf(argument, sizeof argument, "%.17g", arguments[i].real);
+        }
+        if (i > 0) text += ", ";
+        text += argument;
+    }
+    return text + ')';
+}
+
+std::vector<ResolvedExport> resolve_all(void *handle) {
+    std::vector<ResolvedExport> resolved;
+    for (const Export &e : export_list::kExports) {
+        const std::string name(e.name);
+        resolved.push_back({&e, handle == nullptr ? nullptr : dlsym(handle, name.c_str())});
+    }
+    return resolved;
+}
+
+std::vector<ResolvedExport> resolve_in_this_program() { return resolve_all(dlopen(nullptr, RTLD_NOW)); }
+
+}  // namespace redivu::calls

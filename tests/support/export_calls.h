@@ -1,0 +1,100 @@
+// Calls any export of the export list through its address, with the C type
+// its row gives it, so that a suite covers every export, a new one included,
+// without naming them. Linux and 64-bit Windows only: one calling convention.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "exports/export_list.h"
+
+namespace redivu::calls {
+
+using export_list::Export;
+using export_list::Parameter;
+using export_list::Result;
+
+inline constexpr std::size_t kMaxParameters = std::tuple_size_v<decltype(Export::parameters)>;
+
+namespace detail {
+
+template <typename R, typename... P, typename Visitor>
+decltype(auto) with_parameters(const Export &e, Visitor &&visitor) {
+    constexpr std::size_t taken = sizeof...(P);
+    if constexpr (taken < kMaxParameters) {
+        if (e.parameter_count > taken) {
+            if (e.parameters[taken] == Parameter::int32) {
+                return with_parameters<R, P..., std::int32_t>(e, visitor);
+            }
+            return with_parameters<R, P..., double>(e, visitor);
+        }
+    }
+    return visitor(std::type_identity<R (*)(P...)>{});
+}
+
+}  // namespace detail
+
+// Calls visitor(std::type_identity<R (*)(P...)>{}) with the function pointer
+// type of the export's row; every instantiation must return the same type.
+template <typename Visitor>
+decltype(auto) with_function_type(const Export &e, Visitor &&visitor) {
+    switch (e.result) {
+        case Result::real: return detail::with_parameters<double>(e, visitor);
+        case Result::int32: return detail::with_parameters<std::int32_t>(e, visitor);
+        case Result::constant_text:
+        case Result::text_copy: break;
+    }
+    return detail::with_parameters<const char *>(e, visitor);
+}
+
+// One argument position: an export reads the member its parameter type names.
+struct Argument {
+    std::int32_t integer = 0;
+    double real = 0.0;
+};
+using Arguments = std::array<Argument, kMaxParameters>;
+
+template <typename T>
+T argument_as(const Argument &a) {
+    if constexpr (std::is_same_v<T, double>) {
+        return a.real;
+    } else {
+        return a.integer;
+    }
+}
+
+// What a call gave back: the bits of a number (int32 results zero-extended,
+// doubles as stored), or the address of a text.
+struct Outcome {
+    std::uint64_t number_bits = 0;
+    const char *text = nullptr;
+};
+
+Outcome outcome_of(double value);
+Outcome outcome_of(std::int32_t value);
+Outcome outcome_of(const char *text);
+
+// The address of an export, as dlsym gives it.
+using Address = void *;
+
+Outcome call(const Export &e, Address address, const Arguments &arguments);
+
+// The export's arguments as the call would see them, e.g. "cea(-1)".
+std::string describe(const Export &e, const Arguments &arguments);
+
+struct ResolvedExport {
+    const Export *row;
+    Address address;  // nullptr when the library does not export the name
+};
+
+// Every export of the list, looked up by name in a handle from dlopen. A
+// program that links the library's code itself finds its exports with
+// dlopen(nullptr, ...) when it is linked with its symbols exported.
+std::vector<ResolvedExport> resolve_all(void *handle);
+std::vector<ResolvedExport> resolve_in_this_program();
+
+}  // namespace redivu::calls
