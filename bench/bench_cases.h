@@ -1,10 +1,13 @@
-// What the benchmark times: every export with representative arguments, the
-// floors, and the goal each export is held to.
+// What the benchmark times: every export of the export list on each kind of
+// row it reaches (each live reading, a numbered row, the default row), the
+// floors, and the goal each call is held to.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <span>
+#include <string>
 
 namespace redivu::bench {
 
@@ -23,9 +26,11 @@ enum class Goal {
     copy,                 // at most 10 ns over the bare call
 };
 
+using Loop = std::function<void(benchmark::State &)>;
+
 struct BenchCase {
-    const char *label;
-    void (*loop)(benchmark::State &);
+    std::string label;
+    Loop loop;  // empty when the export cannot be timed (not found, or no model of it)
     Floor floor;
     Goal goal;
 };

@@ -18,12 +18,20 @@ namespace {
 
 constexpr std::uint64_t kCopiesForMemory = 10000000;
 
-void register_all() {
+// False when an export of the export list cannot be timed.
+bool register_all() {
+    bool all = true;
     for (const auto cases : {redivu::bench::floor_cases(), redivu::bench::export_cases()}) {
         for (const redivu::bench::BenchCase &c : cases) {
-            benchmark::RegisterBenchmark(c.label, c.loop)->Unit(benchmark::kNanosecond);
+            if (!c.loop) {
+                std::printf("FAILED: %s\n", c.label.c_str());
+                all = false;
+                continue;
+            }
+            benchmark::RegisterBenchmark(c.label.c_str(), c.loop)->Unit(benchmark::kNanosecond);
         }
     }
+    return all;
 }
 
 }  // namespace
@@ -33,7 +41,7 @@ int main(int argc, char **argv) {
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return EXIT_FAILURE;
-    register_all();
+    if (!register_all()) return EXIT_FAILURE;
     redivu::bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const int allocating = reporter.print_summary();

@@ -56,7 +56,7 @@ int SummaryReporter::print_summary() const {
     std::map<Floor, double> floor_ns;
     floor_ns[Floor::bare_call] = std::numeric_limits<double>::infinity();
     for (const BenchCase &floor : floor_cases()) {
-        const double ns = ns_of(floor.label);
+        const double ns = ns_of(floor.label.c_str());
         if (floor.floor == Floor::bare_call) {
             floor_ns[Floor::bare_call] = std::min(floor_ns[Floor::bare_call], ns);
         } else {
@@ -86,12 +86,13 @@ int SummaryReporter::print_summary() const {
         const double allocations = m.new_per_call + m.malloc_per_call;
         if (allocations != 0.0) ++allocating;
         if (!met) ++missed;
-        std::printf("| %s | %.2f | %.2f | %+.2f | %.2f | %s | %s | %.3g |\n", c.label, m.ns_per_call,
+        std::printf("| %s | %.2f | %.2f | %+.2f | %.2f | %s | %s | %.3g |\n", c.label.c_str(), m.ns_per_call,
                     floor, over, ratio, goal_text(c.goal), met ? "yes" : "NO", allocations);
     }
     std::printf("\nFloors: bare call %.2f ns", bare);
     for (const BenchCase &floor : floor_cases()) {
-        if (floor.floor != Floor::bare_call) std::printf("; %s %.2f ns", floor.label + 7, ns_of(floor.label));
+        if (floor.floor == Floor::bare_call) continue;
+        std::printf("; %s %.2f ns", floor.label.c_str() + 7, ns_of(floor.label.c_str()));
     }
     std::printf(".\nFigures are CPU time per call, the fastest repetition. Live reads are held to\n"
                 "their service + one bare call, the others to the bare call.\n");

@@ -226,19 +226,22 @@ const char *service_name(Service service) {
     return "fixed row";
 }
 
+bool matches(const export_list::Export &row, const calls::Outcome &got, const Expected &expected) {
+    if (!returns_text(row)) return got.number_bits == expected.number_bits;
+    if (got.text == nullptr) return false;
+    const std::uint32_t count = count_before(got.text);
+    return count == expected.text.size() && std::string_view(got.text, count) == expected.text &&
+           got.text[count] == '\0';
+}
+
 std::string mismatch(const export_list::Export &row, const calls::Outcome &got, const Expected &expected) {
+    if (matches(row, got, expected)) return {};
     char line[160];
     if (returns_text(row)) {
         if (got.text == nullptr) return "null text";
-        const std::uint32_t count = count_before(got.text);
-        if (count == expected.text.size() && std::memcmp(got.text, expected.text.data(), count) == 0 &&
-            got.text[count] == '\0') {
-            return {};
-        }
-        std::snprintf(line, sizeof line, "count %u, expected %zu: ", count, expected.text.size());
+        std::snprintf(line, sizeof line, "count %u, expected %zu: ", count_before(got.text), expected.text.size());
         return line + ("\"" + std::string(got.text) + "\", expected \"" + std::string(expected.text) + "\"");
     }
-    if (got.number_bits == expected.number_bits) return {};
     if (row.result == Result::int32) {
         std::snprintf(line, sizeof line, "%d, expected %d", static_cast<std::int32_t>(got.number_bits),
                       static_cast<std::int32_t>(expected.number_bits));

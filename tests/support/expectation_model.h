@@ -62,6 +62,10 @@ private:
     expect::Kind kind_ = expect::Kind::analog_input;
 };
 
+// Whether the outcome is what the model expects: the number's bits, or the
+// text's bytes, its NUL and the count before it.
+bool matches(const export_list::Export &row, const calls::Outcome &got, const Expected &expected);
+
 // Empty when the outcome is what the model expects; else what differs.
 std::string mismatch(const export_list::Export &row, const calls::Outcome &got, const Expected &expected);
 
