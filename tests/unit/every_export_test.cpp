@@ -19,8 +19,10 @@ using expect::Tray;
 constexpr PlatformReadings kReadings{0x80000001, 42, 517, 1};
 
 // Values written on every channel: each opens or closes the tray one way
-// (as an int32 and as a double), and one does not fit an int32.
-constexpr calls::Argument kValuesWritten[] = {{1, 1.0}, {0, 0.5}, {2, 0.95}, {-1, -5.0}, {5, 1.4}, {7, 3e9}};
+// (as an int32 and as a double), 0.9 itself closes it, and one does not fit
+// an int32.
+constexpr calls::Argument kValuesWritten[] = {{1, 1.0}, {0, 0.5}, {2, 0.95}, {-1, -5.0},
+                                              {5, 1.4}, {3, 0.9}, {7, 3e9}};
 
 std::vector<calls::Arguments> argument_sets() {
     std::vector<calls::Arguments> sets;
