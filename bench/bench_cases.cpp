@@ -120,7 +120,9 @@ void add_export_cases(const calls::ResolvedExport &e, std::vector<BenchCase> &ca
         if (expected.tray != expect::Tray::none) continue;
         const char *row = nullptr;
         if (expected.service != expect::Service::none) {
-            if (std::find(services_seen.begin(), services_seen.end(), expected.service) != services_seen.end()) continue;
+            const bool seen =
+                std::find(services_seen.begin(), services_seen.end(), expected.service) != services_seen.end();
+            if (seen) continue;
             services_seen.push_back(expected.service);
             row = model::service_name(expected.service);
         } else if (!model::name_of(model.kind(), k).empty()) {

@@ -1,7 +1,8 @@
 // An independent model of the library's double-to-int32 rounding, written
-// from the definition with exact wide-integer arithmetic: |x| = M * 2^E,
-// rounded to nearest with ties to even, -2^31 when the result does not fit
-// or x is not finite. Shares no code or method with the library's version.
+// from the definition with exact integer arithmetic on the double's fields:
+// |x| = M * 2^E, rounded to nearest with ties to even, -2^31 when the result
+// does not fit or x is not finite. 64-bit integers only, so that it builds on
+// every target. Shares no code or method with the library's version.
 #pragma once
 
 #include <cstdint>
@@ -10,37 +11,34 @@
 namespace redivu::model {
 
 inline std::int32_t model_to_int32(double x) {
-    using Wide = __int128;
     constexpr std::int32_t kUnfit = INT32_MIN;
+    constexpr int kFractionBits = 52;
+    constexpr int kExponentBias = 1075;  // 1023 + 52: the exponent of M's last bit
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     const bool negative = (bits >> 63) != 0;
-    const int biased_exponent = static_cast<int>((bits >> 52) & 0x7FF);
-    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const int biased_exponent = static_cast<int>((bits >> kFractionBits) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << kFractionBits) - 1);
     if (biased_exponent == 0x7FF) return kUnfit;
 
-    // The exact value is M * 2^E.
-    const Wide m = biased_exponent == 0 ? Wide(fraction) : Wide(fraction | (std::uint64_t{1} << 52));
-    const int e = (biased_exponent == 0 ? 1 : biased_exponent) - 1075;
+    // The exact value is M * 2^E, M below 2^53.
+    const std::uint64_t m = biased_exponent == 0 ? fraction : fraction | (std::uint64_t{1} << kFractionBits);
+    const int e = (biased_exponent == 0 ? 1 : biased_exponent) - kExponentBias;
     if (m == 0) return 0;
+    // E >= 0 only for normal numbers, M >= 2^52: far outside int32.
+    if (e >= 0) return kUnfit;
 
-    Wide magnitude;
-    if (e >= 0) {
-        // At least 2^52 * 2^12 = 2^64 beyond this: far outside int32.
-        if (e > 12) return kUnfit;
-        magnitude = m << e;
-    } else if (-e > 100) {
-        magnitude = 0;  // below 2^53 / 2^101: nowhere near one half
-    } else {
-        const int s = -e;
-        const Wide whole = m >> s;
-        const Wide remainder = m - (whole << s);
-        const Wide one = Wide(1) << s;  // the value 1 in units of 2^-s
+    std::uint64_t magnitude = 0;  // stays 0 when 2^-E exceeds 2M: below one half
+    const int s = -e;
+    if (s < 64) {
+        const std::uint64_t whole = m >> s;
+        const std::uint64_t remainder = m & ((std::uint64_t{1} << s) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (s - 1);  // one half in units of 2^-s
         magnitude = whole;
-        if (2 * remainder > one || (2 * remainder == one && (whole % 2) == 1)) magnitude += 1;
+        if (remainder > half || (remainder == half && (whole % 2) == 1)) magnitude += 1;
     }
-    const Wide value = negative ? -magnitude : magnitude;
-    if (value < Wide(INT32_MIN) || value > Wide(INT32_MAX)) return kUnfit;
+    const std::int64_t value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    if (value < INT32_MIN || value > INT32_MAX) return kUnfit;
     return static_cast<std::int32_t>(value);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/expectation_model.h"
+#include "tests/support/integer_model.h"
 
 namespace redivu {
 namespace {
@@ -38,6 +39,20 @@ bool real_value(const ExportModel &m) { return m.row().parameters[1] == Paramete
 
 std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 std::uint64_t bits(std::int32_t value) { return static_cast<std::uint32_t>(value); }
+
+TEST(ExpectationModel, IntegerRoundingAsTheTable) {
+    int index = 0;
+    for (const expect::ToInt32Row &row : expect::kToInt32) {
+        EXPECT_EQ(model::model_to_int32(row.x), row.expected) << "row " << index << ": x = " << row.x;
+        ++index;
+    }
+    for (const expect::SpecialBitsRow &special : expect::kSpecialDoubles) {
+        EXPECT_EQ(model::model_to_int32(std::bit_cast<double>(special.bits)), expect::kInt32Min) << special.what;
+    }
+    for (const expect::WidenRow &row : expect::kWidenUnsigned) {
+        EXPECT_EQ(bits(model::model_widen_unsigned(row.n)), bits(row.expected)) << "n = " << row.n;
+    }
+}
 
 TEST(ExpectationModel, ReadsEveryExportName) {
     for (const export_list::Export &row : export_list::kExports) {
