@@ -1,0 +1,60 @@
+# Sourced by the packaging suites: numbered checks that print their index and
+# what they saw, and one closing line. Each suite is one ctest test; its exit
+# status is 0 only when every check passed.
+checks_total=0
+checks_failed=0
+
+_check_line() {
+  checks_total=$((checks_total + 1))
+  if [ "$1" = ok ]; then
+    echo "  [$checks_total] ok      $2"
+  else
+    checks_failed=$((checks_failed + 1))
+    echo "  [$checks_total] FAILED  $2"
+  fi
+}
+
+# check_equal NAME EXPECTED ACTUAL
+check_equal() {
+  if [ "$2" = "$3" ]; then _check_line ok "$1: $3"; else _check_line failed "$1: expected '$2', got '$3'"; fi
+}
+
+# check_contains NAME NEEDLE HAYSTACK: one line of HAYSTACK is NEEDLE.
+check_line_present() {
+  if grep -qxF -- "$2" <<<"$3"; then _check_line ok "$1: $2"; else _check_line failed "$1: no line '$2' in:"; sed 's/^/            /' <<<"$3"; fi
+}
+
+# check_runs NAME COMMAND...: the command succeeds; its output is shown.
+check_runs() {
+  local name=$1; shift
+  local output status=0
+  output=$("$@" 2>&1) || status=$?
+  if [ "$status" -eq 0 ]; then _check_line ok "$name"; else _check_line failed "$name: exit status $status"; fi
+  [ -n "$output" ] && sed 's/^/            /' <<<"$output"
+  return "$status"
+}
+
+# check_no_path NAME FOLDER PATH...: no file below FOLDER holds any of the PATHs.
+check_no_path() {
+  local name=$1 folder=$2; shift 2
+  local path holders=()
+  for path in "$@"; do
+    while IFS= read -r file; do holders+=("${file#"$folder"/} holds $path"); done \
+      < <(grep -rlF -- "$path" "$folder" || true)
+  done
+  if [ ${#holders[@]} -eq 0 ]; then
+    _check_line ok "$name: no file holds $*"
+  else
+    _check_line failed "$name:"; printf '            %s\n' "${holders[@]}"
+  fi
+}
+
+# checks_end: the closing line; exits with the suite's status.
+checks_end() {
+  echo "$checks_failed of $checks_total checks failed"
+  [ "$checks_failed" -eq 0 ]
+  exit
+}
+
+readonly expected_title="titre Brizane"
+readonly expected_probe_check="44 of 44 exports found"
