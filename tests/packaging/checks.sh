@@ -19,19 +19,37 @@ check_equal() {
   if [ "$2" = "$3" ]; then _check_line ok "$1: $3"; else _check_line failed "$1: expected '$2', got '$3'"; fi
 }
 
-# check_contains NAME NEEDLE HAYSTACK: one line of HAYSTACK is NEEDLE.
+# check_line_present NAME LINE TEXT: one line of TEXT is LINE.
 check_line_present() {
   if grep -qxF -- "$2" <<<"$3"; then _check_line ok "$1: $2"; else _check_line failed "$1: no line '$2' in:"; sed 's/^/            /' <<<"$3"; fi
 }
 
-# check_runs NAME COMMAND...: the command succeeds; its output is shown.
+# check_runs NAME COMMAND...: the command succeeds; its output is shown and
+# kept in last_output.
+last_output=""
 check_runs() {
   local name=$1; shift
-  local output status=0
-  output=$("$@" 2>&1) || status=$?
+  local status=0
+  last_output=$("$@" 2>&1) || status=$?
   if [ "$status" -eq 0 ]; then _check_line ok "$name"; else _check_line failed "$name: exit status $status"; fi
-  [ -n "$output" ] && sed 's/^/            /' <<<"$output"
+  if [ -n "$last_output" ]; then sed 's/^/            /' <<<"$last_output"; fi
   return "$status"
+}
+
+# check_list NAME EXPECTED ACTUAL: two lists, one item a line, are the same.
+check_list() {
+  if [ "$3" = "$2" ]; then
+    _check_line ok "$1: $(wc -l <<<"$3") entries as expected"
+  else
+    _check_line failed "$1: the entries differ from the expected list (< expected, > found):"
+    diff <(echo "$2") <(echo "$3") | grep '^[<>]' | sed 's/^/            /'
+  fi
+}
+
+# check_listing NAME FOLDER EXPECTED: the files and links below FOLDER, sorted,
+# are EXPECTED.
+check_listing() {
+  check_list "$1" "$3" "$(cd "$2" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)"
 }
 
 # check_no_path NAME FOLDER PATH...: no file below FOLDER holds any of the PATHs.
