@@ -50,13 +50,14 @@ for preset in "${presets[@]}"; do
     -exec mv {} "$output/" \;
 done
 
-# The Python wheel, built from a copy so the source tree gets no build folders.
+# The Python wheel, built from a copy so the source tree gets no build folders,
+# by Debian's Python with Debian's setuptools and wheel (tools/debian-packages.txt).
 echo "package: Python wheel"
 wheel_source=$root/build/package/python
 rm -rf "$wheel_source"
 mkdir -p "$wheel_source"
 cp -L bindings/python/pyproject.toml bindings/python/redivu_syst_kv.py bindings/python/LICENSE "$wheel_source/"
-python3 -m pip wheel --quiet --no-build-isolation --no-index --no-deps -w "$output" "$wheel_source"
+/usr/bin/python3 -m pip wheel --quiet --no-build-isolation --no-index --no-deps -w "$output" "$wheel_source"
 
 cd "$output"
 shopt -s nullglob
