@@ -44,7 +44,7 @@ check_no_path "unpacked files" "$root" "$source_dir" "$binary_dir"
 for file in bin/redivu_syst_Kv.dll bin/redivu-probe.exe; do
   headers=$("$objdump" -p "$root/$file")
   check_equal "$file: file header time stamp" "Thu Jan  1 00:00:00 1970" \
-    "$(sed -n 's/^Time\/Date[[:space:]]*//p' <<<"$headers")"
+    "$(awk -F '\t+' '$1 == "Time/Date" {print $2; exit}' <<<"$headers")"
 done
 check_equal "bin/redivu_syst_Kv.dll: export directory time stamp" "0" \
   "$("$objdump" -p "$root/bin/redivu_syst_Kv.dll" | awk '/^Time\/Date stamp/ {print $NF}')"
@@ -56,13 +56,16 @@ check_runs "configure a mingw consumer with find_package" cmake -S "$work/consum
 check_runs "build" cmake --build "$work/consumer/build"
 cp "$root/bin/redivu_syst_Kv.dll" "$work/consumer/build/"
 
-reason=$(wine_run_select "$bitness")
-if [ -n "$reason" ]; then
-  echo "SKIPPED: the probe and the consumer not run: $reason"
+wine_run_select "$bitness" || exit 1
+if [ -n "$wine_unavailable" ]; then
+  echo "SKIPPED: the probe and the consumer not run under Wine: $wine_unavailable"
   checks_end
 fi
 check_runs "bin/redivu-probe.exe --check under Wine, no library named" wine_run "$root/bin/redivu-probe.exe" --check
-check_line_present "probe's count" "$expected_probe_check" "$(tr -d '\r' <<<"$last_output")"
+probe_output=$(tr -d '\r' <<<"$last_output")
+windows_root="Z:${root//\//\\}"
+check_line_present "library the probe loaded" "library: $windows_root\\bin\\redivu_syst_Kv.dll" "$probe_output"
+check_line_present "probe's count" "$expected_probe_check" "$probe_output"
 check_runs "consumer under Wine" wine_run "$work/consumer/build/consumer.exe"
 check_line_present "consumer output" "title: $expected_title" "$(tr -d '\r' <<<"$last_output")"
 checks_end

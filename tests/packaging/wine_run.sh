@@ -1,6 +1,7 @@
 # Sourced by the Windows packaging suite: runs Windows programs under the Wine
 # of one bitness (tests/wine/wine-env.sh).
-#   wine_run_select win32|win64   prints why programs cannot run, or nothing
+#   wine_run_select win32|win64   selects the Wine; sets wine_unavailable to why
+#                                 programs cannot run here, or to nothing
 #   wine_run PROGRAM [ARGUMENTS...]
 # The output goes through a file: Wine's service processes inherit the
 # program's output and would hold a pipe open. A run that the emulated 32-bit
@@ -12,9 +13,10 @@
 readonly wine_run_attempts=3
 readonly wine_run_emulator_crash="qemu: uncaught target signal"
 
+wine_unavailable=""
 wine_run_select() {
   wine_select "$1" || return
-  if [ "$1" = win32 ]; then wine32_unavailable_reason; fi
+  if [ "$1" = win32 ]; then wine_unavailable=$(wine32_unavailable_reason); fi
 }
 
 wine_run() {
