@@ -9,19 +9,6 @@
 # Run `tools/package.sh` to make every package; `cpack --config
 # build/<preset>/CPackConfig.cmake` makes those of one preset.
 
-if(WIN32)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(default_platform win32)
-  else()
-    set(default_platform win64)
-  endif()
-  set(generators ZIP)
-else()
-  set(default_platform linux-${CMAKE_SYSTEM_PROCESSOR})
-  set(generators TGZ DEB)
-endif()
-set(REDIVU_PACKAGE_PLATFORM ${default_platform} CACHE STRING "Platform part of the package file names")
-
 # CMAKE_SYSTEM_PROCESSOR -> Debian architecture.
 set(debian_architectures x86_64=amd64 AMD64=amd64 aarch64=arm64 arm64=arm64 armv7l=armhf armv7=armhf arm=armhf
     armhf=armhf i686=i386 i386=i386)
@@ -33,10 +20,28 @@ foreach(pair IN LISTS debian_architectures)
     list(GET pair 1 debian_architecture)
   endif()
 endforeach()
-if(NOT WIN32 AND NOT debian_architecture)
-  message(WARNING "No Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}: no Debian package")
-  list(REMOVE_ITEM generators DEB)
+
+if(WIN32)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(default_platform win32)
+  else()
+    set(default_platform win64)
+  endif()
+  set(generators ZIP)
+else()
+  # 32-bit ARM processors go by several names; the hard-float ABI is "armhf".
+  if(debian_architecture STREQUAL "armhf")
+    set(default_platform linux-armhf)
+  else()
+    set(default_platform linux-${CMAKE_SYSTEM_PROCESSOR})
+  endif()
+  set(generators TGZ DEB)
+  if(NOT debian_architecture)
+    message(WARNING "No Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}: no Debian package")
+    list(REMOVE_ITEM generators DEB)
+  endif()
 endif()
+set(REDIVU_PACKAGE_PLATFORM ${default_platform} CACHE STRING "Platform part of the package file names")
 
 set(CPACK_GENERATOR ${generators})
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})

@@ -76,3 +76,9 @@ checks_end() {
 
 readonly expected_title="titre Brizane"
 readonly expected_probe_check="44 of 44 exports found"
+
+# Programs of a cross build run under ctest's emulator (REDIVU_EMULATOR, empty
+# for native builds); caller projects build with REDIVU_TOOLCHAIN_FILE.
+read -ra target_runner <<<"${REDIVU_EMULATOR:-}"
+toolchain_option=()
+if [ -n "${REDIVU_TOOLCHAIN_FILE:-}" ]; then toolchain_option=(-DCMAKE_TOOLCHAIN_FILE="$REDIVU_TOOLCHAIN_FILE"); fi

@@ -29,14 +29,15 @@ check_equal "shlibs control file" "libredivu_syst_Kv 1 redivu-syst-kv (>= $versi
 
 check_runs "dpkg -x into an empty root" dpkg -x "$deb" "$work/root"
 usr=$work/root/usr
-check_runs "usr/bin/redivu-probe --check" "$usr/bin/redivu-probe" --check
+check_runs "usr/bin/redivu-probe --check" "${target_runner[@]}" "$usr/bin/redivu-probe" --check
 check_line_present "library the probe loaded" "library: $usr/lib/libredivu_syst_Kv.so" "$last_output"
 check_line_present "probe's count" "$expected_probe_check" "$last_output"
 
 cp -r "$here/consumer" "$work/consumer"
 check_runs "configure a consumer against the root" \
-  cmake -S "$work/consumer" -B "$work/consumer/build" -G "$generator" -DCMAKE_PREFIX_PATH="$usr"
+  cmake -S "$work/consumer" -B "$work/consumer/build" -G "$generator" "${toolchain_option[@]}" \
+  -Dredivu_syst_Kv_DIR="$usr/lib/cmake/redivu_syst_Kv"
 check_runs "build" cmake --build "$work/consumer/build"
-check_runs "run" env LD_LIBRARY_PATH="$usr/lib" "$work/consumer/build/consumer"
+check_runs "run" env LD_LIBRARY_PATH="$usr/lib" "${target_runner[@]}" "$work/consumer/build/consumer"
 check_line_present "consumer output" "title: $expected_title" "$last_output"
 checks_end

@@ -24,7 +24,7 @@ check_no_path "unpacked files" "$root" "$source_dir" "$binary_dir"
 check_equal "distinct file times (one, the commit's)" "1" \
   "$(tar -tvzf "$packages/$name.tar.gz" | awk '{print $4, $5}' | sort -u | wc -l)"
 
-check_runs "bin/redivu-probe --check, no library named" "$root/bin/redivu-probe" --check
+check_runs "bin/redivu-probe --check, no library named" "${target_runner[@]}" "$root/bin/redivu-probe" --check
 check_line_present "library the probe loaded" "library: $root/lib/libredivu_syst_Kv.so" "$last_output"
 check_line_present "probe's count" "$expected_probe_check" "$last_output"
 checks_end
