@@ -64,3 +64,10 @@ file(RELATIVE_PATH PKGCONFIG_TO_PREFIX /prefix/${REDIVU_INSTALL_PKGCONFIGDIR} /p
 string(REGEX REPLACE "/$" "" PKGCONFIG_TO_PREFIX "${PKGCONFIG_TO_PREFIX}")
 configure_file(${packaging_dir}/${PROJECT_NAME}.pc.in ${PROJECT_BINARY_DIR}/packaging/${PROJECT_NAME}.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/${PROJECT_NAME}.pc DESTINATION ${REDIVU_INSTALL_PKGCONFIGDIR})
+
+# Everything the install rules take, and nothing else: tools/package.sh builds
+# this alone (with CMAKE_SKIP_INSTALL_ALL_DEPENDENCY) rather than every target.
+add_custom_target(redivu_installed_files DEPENDS redivu_syst_Kv redivu_probe)
+if(WIN32)
+  add_dependencies(redivu_installed_files redivu_caller_import_library)
+endif()

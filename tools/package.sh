@@ -2,9 +2,10 @@
 # Makes every package of the project into one folder:
 #   tools/package.sh [--output DIR] [PRESET...]
 # For each preset (by default every package preset of CMakePresets.json, see
-# `cpack --list-presets`) it builds the library and the probe, without the test
-# suites, in build/package/PRESET and runs CPack there; then it builds the
-# Python wheel and writes SHA256SUMS. DIR defaults to packages/.
+# `cpack --list-presets`) it builds what the packages hold (the library, the
+# probe, the callers' files) and nothing else in build/package/PRESET and runs
+# CPack there; then it builds the Python wheel and writes SHA256SUMS. DIR
+# defaults to packages/.
 # The files are the same bytes on every build of one commit: SOURCE_DATE_EPOCH
 # is the commit's time unless the caller sets it (docs/packaging.md).
 set -euo pipefail
@@ -16,7 +17,7 @@ presets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --output) output=${2:?--output needs a folder}; shift 2 ;;
-    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
     *) presets+=("$1"); shift ;;
   esac
 done
@@ -42,8 +43,9 @@ rm -f "$output"/*.zip "$output"/*.tar.gz "$output"/*.deb "$output"/*.whl "$outpu
 for preset in "${presets[@]}"; do
   binary_dir=$root/build/package/$preset
   echo "package: $preset"
-  nice cmake --preset "$preset" -B "$binary_dir" -DREDIVU_BUILD_TESTS=OFF -DREDIVU_DIST_DIR= >/dev/null
-  nice cmake --build "$binary_dir"
+  nice cmake --preset "$preset" -B "$binary_dir" -DREDIVU_BUILD_TESTS=OFF -DREDIVU_DIST_DIR= \
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+  nice cmake --build "$binary_dir" --target redivu_installed_files
   rm -rf "$binary_dir/cpack"
   (cd "$binary_dir" && cpack --config CPackConfig.cmake -B "$binary_dir/cpack" >/dev/null)
   find "$binary_dir/cpack" -maxdepth 1 -type f \( -name '*.zip' -o -name '*.tar.gz' -o -name '*.deb' \) \
