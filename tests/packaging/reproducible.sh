@@ -4,7 +4,8 @@
 # only, no test suites); then each package, and each file inside each
 # package, is compared byte for byte. A difference names the file and the
 # first differing offset. Ends with a ctest-style line for ./test.sh.
-#   tests/packaging/reproducible.sh [WORK_DIR]     (WORK_DIR is emptied first)
+#   tests/packaging/reproducible.sh [WORK_DIR]
+# WORK_DIR is emptied first, and removed again when the builds agree.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -64,7 +65,7 @@ for package in "$first"/packages/*; do
   echo "$name:"
   other=$second/packages/$name
   if [ ! -e "$other" ]; then check_equal "$name" "made by both builds" "missing from the second"; continue; fi
-  same_bytes "$name, $(stat -c %s "$package") bytes, sha256 $(sha256sum "$package" | cut -c 1-16)..." \
+  same_bytes "$name, $(stat -c %s "$package") bytes, sha256 $(sha256sum "$package" | cut -d ' ' -f 1)" \
     "$package" "$other"
   [ "$name" = SHA256SUMS ] && continue
   unpack "$package" "$work/unpacked/a/$name"
@@ -80,4 +81,9 @@ done
 
 echo
 echo "$checks_failed tests failed out of $checks_total"
-[ "$checks_failed" -eq 0 ]
+if [ "$checks_failed" -eq 0 ]; then
+  rm -rf "$work"
+else
+  echo "Both builds are kept in $work"
+  exit 1
+fi
