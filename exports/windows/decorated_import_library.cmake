@@ -27,6 +27,10 @@ file(WRITE ${CALLER_DEFINITION}
   "; decoration the header gives them and bind to the undecorated export.\n"
   "; MSVC: lib /def:redivu_syst_Kv.def /machine:x86 /out:redivu_syst_Kv.lib\n"
   "LIBRARY redivu_syst_Kv.dll\nEXPORTS\n${exports}")
+# dlltool names the archive's members after its temporary files, by default
+# after the output path: a fixed prefix keeps build folders out of the library.
+get_filename_component(import_library_folder ${IMPORT_LIBRARY} DIRECTORY)
 execute_process(COMMAND ${DLLTOOL} --kill-at --input-def ${CALLER_DEFINITION} --dllname redivu_syst_Kv.dll
-                        --output-lib ${IMPORT_LIBRARY}
+                        --output-lib ${IMPORT_LIBRARY} --temp-prefix redivu_syst_Kv --deterministic-libraries
+                WORKING_DIRECTORY ${import_library_folder}
                 COMMAND_ERROR_IS_FATAL ANY)

@@ -52,13 +52,17 @@ check_listing() {
   check_list "$1" "$3" "$(cd "$2" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)"
 }
 
-# check_no_path NAME FOLDER PATH...: no file below FOLDER holds any of the PATHs.
+# check_no_path NAME FOLDER PATH...: no file below FOLDER holds any of the
+# PATHs, as written or made into a symbol name (every other character than a
+# letter or digit as "_", as tools name objects after their output files).
 check_no_path() {
   local name=$1 folder=$2; shift 2
-  local path holders=()
+  local path form holders=()
   for path in "$@"; do
-    while IFS= read -r file; do holders+=("${file#"$folder"/} holds $path"); done \
-      < <(grep -rlF -- "$path" "$folder" || true)
+    for form in "$path" "${path//[^A-Za-z0-9]/_}"; do
+      while IFS= read -r file; do holders+=("${file#"$folder"/} holds $form"); done \
+        < <(grep -rlF -- "$form" "$folder" || true)
+    done
   done
   if [ ${#holders[@]} -eq 0 ]; then
     _check_line ok "$name: no file holds $*"
