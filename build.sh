@@ -12,7 +12,7 @@ done
 echo
 echo "Built:"
 for file in dist/win32/redivu_syst_Kv.dll dist/win64/redivu_syst_Kv.dll dist/linux-{x86_64,aarch64,armhf}/libredivu_syst_Kv.so; do
-  printf '  %-40s %8d bytes\n' "$file" "$(stat -c %s "$file")"
+  printf '  %-40s %8d bytes\n' "$file" "$(stat -L -c %s "$file")"
 done
 
 echo

@@ -80,6 +80,9 @@ else
   run_suite "Wine set-up" false
 fi
 
+# Two clean clones built in two folders: every package the same bytes.
+run_suite "reproducible packages" tests/packaging/reproducible.sh
+
 echo
 [ ${#failed_suites[@]} -eq 0 ] || echo "failing: ${failed_suites[*]}"
 echo "${passed} passed, ${failed} failed"

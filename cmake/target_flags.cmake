@@ -8,7 +8,9 @@ endif()
 function(redivu_library_flags target)
   redivu_warnings(${target})
   target_compile_options(${target} PRIVATE -Wconversion -fno-exceptions -fno-rtti)
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+  # Build-tree folders only: the installed library names its own include folder.
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+                             $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
   if(REDIVU_WIN32)
     # All arithmetic in SSE2 doubles: results must not depend on the x87
     # precision or rounding the host runs with. Hosts built by other compilers

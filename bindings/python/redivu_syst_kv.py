@@ -164,6 +164,24 @@ def default_library_file_name():
     return "redivu_syst_Kv.dll" if os.name == "nt" else "libredivu_syst_Kv.so"
 
 
+# Where an installed tree keeps the library, seen from share/redivu_syst_Kv/python.
+_INSTALLED_LIBRARY_FOLDERS = (os.path.join("..", "..", "..", "bin"), os.path.join("..", "..", "..", "lib"))
+
+
+def find_library(path=None):
+    """The library to load: `path` when given; else the one beside this module,
+    else the one of the installed tree this module is in; else the plain file
+    name, for the system's loader to find (an installed Debian package)."""
+    if path is not None:
+        return os.fspath(path)
+    here = os.path.dirname(os.path.abspath(__file__))
+    for folder in ("",) + _INSTALLED_LIBRARY_FOLDERS:
+        candidate = os.path.normpath(os.path.join(here, folder, default_library_file_name()))
+        if os.path.isfile(candidate):
+            return candidate
+    return default_library_file_name()
+
+
 def decode(text):
     """A text from the library (bytes) as str; undefined bytes become U+FFFD."""
     return text.decode(TEXT_ENCODING, errors="replace")
@@ -185,8 +203,8 @@ def _load(path):
 
 
 class Driver:
-    def __init__(self, path):
-        path = os.fspath(path)
+    def __init__(self, path=None):
+        path = find_library(path)
         c_call, standard_call = _load(path)
         self.path = path
         self.exports = Exports()

@@ -27,6 +27,12 @@ file(WRITE ${CALLER_DEFINITION}
   "; decoration the header gives them and bind to the undecorated export.\n"
   "; MSVC: lib /def:redivu_syst_Kv.def /machine:x86 /out:redivu_syst_Kv.lib\n"
   "LIBRARY redivu_syst_Kv.dll\nEXPORTS\n${exports}")
+# dlltool names the archive's members after its temporary files and its
+# internal symbols after the output path: run in the output folder with a bare
+# file name and a fixed prefix, no build folder reaches the library.
+get_filename_component(import_library_folder ${IMPORT_LIBRARY} DIRECTORY)
+get_filename_component(import_library_name ${IMPORT_LIBRARY} NAME)
 execute_process(COMMAND ${DLLTOOL} --kill-at --input-def ${CALLER_DEFINITION} --dllname redivu_syst_Kv.dll
-                        --output-lib ${IMPORT_LIBRARY}
+                        --output-lib ${import_library_name} --temp-prefix redivu_syst_Kv --deterministic-libraries
+                WORKING_DIRECTORY ${import_library_folder}
                 COMMAND_ERROR_IS_FATAL ANY)

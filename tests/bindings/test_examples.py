@@ -104,7 +104,10 @@ class LinuxHostCommandsTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             dist = os.path.join(folder, "dist", "linux-x86_64")
             os.makedirs(dist)
+            # As ./build.sh leaves it: the file and its SONAME and plain-name links.
             shutil.copy(os.environ["REDIVU_LIBRARY"], dist)
+            for link in ("REDIVU_LIBRARY_SONAME", "REDIVU_LIBRARY_LINKER_NAME"):
+                os.symlink(os.path.basename(os.environ["REDIVU_LIBRARY"]), os.path.join(dist, os.environ[link]))
             shutil.copy(os.environ["REDIVU_HEADER"], dist)
             for source in ("REDIVU_C_EXAMPLE_SOURCE", "REDIVU_PASCAL_EXAMPLE_SOURCE", "REDIVU_PASCAL_UNIT"):
                 target = os.path.join(folder, os.path.relpath(os.environ[source], os.environ["REDIVU_SOURCE_DIR"]))

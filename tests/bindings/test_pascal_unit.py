@@ -162,8 +162,10 @@ CHECKED_CALLS = [
 class CheckedArgumentTest(unittest.TestCase):
     def run_caller(self, lines):
         with tempfile.TemporaryDirectory() as folder:
-            # The unit binds libredivu_syst_Kv.so: here, the tray-recording build.
-            shutil.copy(os.environ["REDIVU_TRAY_RECORDING_LIBRARY"], os.path.join(folder, "libredivu_syst_Kv.so"))
+            # The caller was linked against the library and asks for its SONAME
+            # (libredivu_syst_Kv.so.1): here, the tray-recording build.
+            shutil.copy(os.environ["REDIVU_TRAY_RECORDING_LIBRARY"],
+                        os.path.join(folder, os.environ["REDIVU_LIBRARY_SONAME"]))
             log = os.path.join(folder, "tray.log")
             open(log, "w").close()
             env = dict(os.environ, LD_LIBRARY_PATH=folder, REDIVU_TRAY_LOG=log)

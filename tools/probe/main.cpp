@@ -24,10 +24,18 @@ void print_lines(const std::vector<std::string> &lines) {
     for (const std::string &line : lines) std::cout << line << '\n';
 }
 
+// The library beside the program (dist/, Windows installs), else the one in the
+// library folder of the installed tree the program is in (bin/../lib).
+std::filesystem::path default_library() {
+    const std::filesystem::path beside = executable_directory() / default_library_file_name();
+    std::error_code error;
+    if (std::filesystem::exists(beside, error)) return beside;
+    return executable_directory() / REDIVU_INSTALLED_LIBRARY_FOLDER / default_library_file_name();
+}
+
 std::filesystem::path library_path(const Options &options) {
-    const std::filesystem::path chosen = options.library.empty()
-                                             ? executable_directory() / default_library_file_name()
-                                             : path_from_utf8(options.library);
+    const std::filesystem::path chosen =
+        options.library.empty() ? default_library() : path_from_utf8(options.library);
     // Absolute, so that a bare file name is never looked up in system folders.
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(chosen, error);

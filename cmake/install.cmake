@@ -1,0 +1,73 @@
+# What `cmake --install` and the packages put where, relative to the prefix:
+#   bin/                        the probe; on Windows the DLL too, beside it
+#   lib/                        the shared object (Linux) or the import library and
+#                               module definition for callers (Windows); the CMake
+#                               package (lib/cmake/redivu_syst_Kv) and pkg-config file
+#   include/                    the public header
+#   share/redivu_syst_Kv/       the Pascal unit, the Python module, the examples,
+#                               the user readme and the licence
+# Every path written into an installed file is relative, so an installed tree
+# can be moved or unpacked anywhere.
+include(CMakePackageConfigHelpers)
+
+set(REDIVU_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
+set(REDIVU_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/${PROJECT_NAME})
+set(REDIVU_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
+
+# The library and its header; callers get them through the exported target.
+set_target_properties(redivu_syst_Kv PROPERTIES PUBLIC_HEADER ${PROJECT_SOURCE_DIR}/include/redivu_syst_Kv.h)
+if(WIN32)
+  # The DLL's own import library has the undecorated names; callers link with
+  # REDIVU_CALLER_IMPORT_LIBRARY (decorated on 32-bit Windows), installed below
+  # under the same name, so the exported target points at the callers' one.
+  set(own_import_library ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library_build_only EXCLUDE_FROM_ALL)
+else()
+  set(own_import_library "")
+endif()
+install(TARGETS redivu_syst_Kv EXPORT ${PROJECT_NAME}Targets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ${own_import_library}
+  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+if(WIN32)
+  install(FILES ${REDIVU_CALLER_IMPORT_LIBRARY} ${REDIVU_CALLER_DEFINITION} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+
+# The probe, found by its default beside the library (Windows) or in ../lib.
+install(TARGETS redivu_probe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The bindings and the examples, as sources.
+install(FILES ${PROJECT_SOURCE_DIR}/bindings/pascal/redivu_syst_Kv.pas ${PROJECT_SOURCE_DIR}/bindings/pascal/example.pas
+        DESTINATION ${REDIVU_INSTALL_DATADIR}/pascal)
+install(FILES ${PROJECT_SOURCE_DIR}/bindings/python/redivu_syst_kv.py ${PROJECT_SOURCE_DIR}/bindings/python/example.py
+        DESTINATION ${REDIVU_INSTALL_DATADIR}/python)
+install(FILES ${PROJECT_SOURCE_DIR}/bindings/c/example.c DESTINATION ${REDIVU_INSTALL_DATADIR}/c)
+install(FILES ${packaging_dir}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${REDIVU_INSTALL_DATADIR})
+
+# The CMake package: find_package(redivu_syst_Kv CONFIG) gives
+# redivu_syst_Kv::redivu_syst_Kv. The version file also refuses a package of
+# the other pointer size (a win32 caller never picks the win64 files).
+install(EXPORT ${PROJECT_NAME}Targets NAMESPACE ${PROJECT_NAME}:: DESTINATION ${REDIVU_INSTALL_CMAKEDIR})
+configure_package_config_file(${packaging_dir}/${PROJECT_NAME}Config.cmake.in
+  ${PROJECT_BINARY_DIR}/packaging/${PROJECT_NAME}Config.cmake
+  INSTALL_DESTINATION ${REDIVU_INSTALL_CMAKEDIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/packaging/${PROJECT_NAME}ConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/${PROJECT_NAME}Config.cmake
+              ${PROJECT_BINARY_DIR}/packaging/${PROJECT_NAME}ConfigVersion.cmake
+        DESTINATION ${REDIVU_INSTALL_CMAKEDIR})
+
+# The pkg-config file finds the prefix from its own folder (${pcfiledir}).
+file(RELATIVE_PATH PKGCONFIG_TO_PREFIX /prefix/${REDIVU_INSTALL_PKGCONFIGDIR} /prefix)
+string(REGEX REPLACE "/$" "" PKGCONFIG_TO_PREFIX "${PKGCONFIG_TO_PREFIX}")
+configure_file(${packaging_dir}/${PROJECT_NAME}.pc.in ${PROJECT_BINARY_DIR}/packaging/${PROJECT_NAME}.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/${PROJECT_NAME}.pc DESTINATION ${REDIVU_INSTALL_PKGCONFIGDIR})
+
+# Everything the install rules take, and nothing else: tools/package.sh builds
+# this alone (with CMAKE_SKIP_INSTALL_ALL_DEPENDENCY) rather than every target.
+add_custom_target(redivu_installed_files DEPENDS redivu_syst_Kv redivu_probe)
+if(WIN32)
+  add_dependencies(redivu_installed_files redivu_caller_import_library)
+endif()

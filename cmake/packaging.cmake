@@ -1,0 +1,85 @@
+# The packages of this build, made by CPack from the install rules
+# (cmake/install.cmake): a zip for each Windows target; a tar.gz and a Debian
+# package for each Linux target. Names carry the version and the platform:
+#   redivu_syst_Kv-1.0.0-win32.zip, redivu_syst_Kv-1.0.0-linux-x86_64.tar.gz,
+#   redivu-syst-kv_1.0.0_amd64.deb
+# A new Linux target (another preset with its toolchain) gets both Linux
+# packages named after its processor, with no change here as long as its
+# Debian architecture is in the table below.
+# Run `tools/package.sh` to make every package; `cpack --config
+# build/<preset>/CPackConfig.cmake` makes those of one preset.
+
+# CMAKE_SYSTEM_PROCESSOR -> Debian architecture.
+set(debian_architectures x86_64=amd64 AMD64=amd64 aarch64=arm64 arm64=arm64 armv7l=armhf armv7=armhf arm=armhf
+    armhf=armhf i686=i386 i386=i386)
+set(debian_architecture "")
+foreach(pair IN LISTS debian_architectures)
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 processor)
+  if(processor STREQUAL CMAKE_SYSTEM_PROCESSOR)
+    list(GET pair 1 debian_architecture)
+  endif()
+endforeach()
+
+if(WIN32)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(default_platform win32)
+  else()
+    set(default_platform win64)
+  endif()
+  set(generators ZIP)
+else()
+  # 32-bit ARM processors go by several names; the hard-float ABI is "armhf".
+  if(debian_architecture STREQUAL "armhf")
+    set(default_platform linux-armhf)
+  else()
+    set(default_platform linux-${CMAKE_SYSTEM_PROCESSOR})
+  endif()
+  set(generators TGZ DEB)
+  if(NOT debian_architecture)
+    message(WARNING "No Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}: no Debian package")
+    list(REMOVE_ITEM generators DEB)
+  endif()
+endif()
+set(REDIVU_PACKAGE_PLATFORM ${default_platform} CACHE STRING "Platform part of the package file names")
+
+set(CPACK_GENERATOR ${generators})
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "the redivu_syst_Kv authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION_FILE ${PROJECT_SOURCE_DIR}/packaging/README.md)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${REDIVU_PACKAGE_PLATFORM})
+set(CPACK_SOURCE_GENERATOR "")
+
+# Same bytes from any build of the same commit: every staged file gets the
+# time of SOURCE_DATE_EPOCH before it is archived (tools/package.sh sets it
+# from the commit), and the gzip headers carry it too.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/fixed_file_times.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/sorted_archives.cmake)
+set(CPACK_THREADS 1)
+
+# The Debian package: everything in one package under /usr.
+set(CPACK_DEBIAN_PACKAGE_NAME redivu-syst-kv)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${debian_architecture})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the redivu_syst_Kv authors <redivu_syst_Kv@localhost>")
+set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}
+ The driver library (44 exports), its C header, a CMake package and a
+ pkg-config file for callers, the redivu-probe console program, and the
+ Pascal unit and Python module in /usr/share/redivu_syst_Kv.")
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# The library and the probe need only the C library. dpkg-shlibdeps works that
+# out for a native build; a cross build states it.
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE host_architecture
+                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(debian_architecture STREQUAL host_architecture)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
+endif()
+
+include(CPack)

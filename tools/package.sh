@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Makes every package of the project into one folder:
+#   tools/package.sh [--output DIR] [PRESET...]
+# For each preset (by default every package preset of CMakePresets.json, see
+# `cpack --list-presets`) it builds what the packages hold (the library, the
+# probe, the callers' files) and nothing else in build/package/PRESET and runs
+# CPack there; then it builds the Python wheel and writes SHA256SUMS. DIR
+# defaults to packages/.
+# The files are the same bytes on every build of one commit: SOURCE_DATE_EPOCH
+# is the commit's time unless the caller sets it (docs/packaging.md).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+output=packages
+presets=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --output) output=${2:?--output needs a folder}; shift 2 ;;
+    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+    *) presets+=("$1"); shift ;;
+  esac
+done
+if [ ${#presets[@]} -eq 0 ]; then
+  mapfile -t presets < <(cpack --list-presets | sed -n 's/^ *"\([^"]*\)".*/\1/p')
+fi
+
+tools/setup.sh
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  if SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null); then
+    export SOURCE_DATE_EPOCH
+  else
+    unset SOURCE_DATE_EPOCH
+    echo "package: not a git clone and SOURCE_DATE_EPOCH unset: file times are those of this build" >&2
+  fi
+fi
+
+mkdir -p "$output"
+output=$(cd "$output" && pwd)
+rm -f "$output"/*.zip "$output"/*.tar.gz "$output"/*.deb "$output"/*.whl "$output"/SHA256SUMS
+
+for preset in "${presets[@]}"; do
+  binary_dir=$root/build/package/$preset
+  echo "package: $preset"
+  nice cmake --preset "$preset" -B "$binary_dir" -DREDIVU_BUILD_TESTS=OFF -DREDIVU_DIST_DIR= \
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+  nice cmake --build "$binary_dir" --target redivu_installed_files
+  rm -rf "$binary_dir/cpack"
+  (cd "$binary_dir" && cpack --config CPackConfig.cmake -B "$binary_dir/cpack" >/dev/null)
+  find "$binary_dir/cpack" -maxdepth 1 -type f \( -name '*.zip' -o -name '*.tar.gz' -o -name '*.deb' \) \
+    -exec mv {} "$output/" \;
+done
+
+# The Python wheel, built from a copy so the source tree gets no build folders,
+# by Debian's Python with Debian's setuptools and wheel (tools/debian-packages.txt).
+echo "package: Python wheel"
+wheel_source=$root/build/package/python
+rm -rf "$wheel_source"
+mkdir -p "$wheel_source"
+cp -L bindings/python/pyproject.toml bindings/python/redivu_syst_kv.py bindings/python/LICENSE "$wheel_source/"
+/usr/bin/python3 -m pip wheel --quiet --no-build-isolation --no-index --no-deps -w "$output" "$wheel_source"
+
+cd "$output"
+shopt -s nullglob
+packages=(*.zip *.tar.gz *.deb *.whl)
+sha256sum -- "${packages[@]}" > SHA256SUMS
+echo
+echo "Packages in $output:"
+for file in "${packages[@]}" SHA256SUMS; do
+  printf '  %-48s %9d bytes\n' "$file" "$(stat -c %s "$file")"
+done
