@@ -14,6 +14,7 @@ namespace {
 // compiler or host setting can pick a neighbour.
 constexpr double kDefaultInputSlope = double_from_bits(0x3FF199999999999A);  // 1.1
 constexpr std::uint32_t kDefaultInputOffset = 3;
+constexpr NearestMultiplyAdd kDefaultInputRow(kDefaultInputSlope, kDefaultInputOffset);
 constexpr double kTrayOpenThreshold = double_from_bits(0x3FECCCCCCCCCCCCD);  // 0.9
 constexpr double kTrayChannelResult = double_from_bits(0x4011C6A7EF9DB22D);  // 4.444
 constexpr double kFictiveOutputResult = 1.0;
@@ -40,9 +41,10 @@ struct Kind {
     }
 };
 
+// Analog inputs read as the two words of the double: see analog_input_words.
 struct AnalogInput {
     const char *name;
-    double (*read)(Unsigned k);
+    DoubleWords (*read)(Unsigned k);
 };
 
 struct AnalogOutput {
@@ -79,13 +81,13 @@ void tray_by_switch(std::int32_t v) {
 constexpr Kind<AnalogInput, 4> kAnalogInputs{
     {
         {texts::analog_input_0.text(),
-         [](Unsigned) { return double(static_cast<std::int32_t>(platform::tick_count())); }},
-        {texts::analog_input_1.text(), [](Unsigned) { return double(platform::clock_reading().second); }},
-        {texts::analog_input_2.text(), [](Unsigned) { return double(platform::clock_reading().millisecond); }},
-        {texts::analog_input_3.text(), [](Unsigned) { return double(platform::verrmaj()); }},
+         [](Unsigned) { return signed_to_double_words(static_cast<std::int32_t>(platform::tick_count())); }},
+        {texts::analog_input_1.text(), [](Unsigned) { return unsigned_to_double_words(platform::clock_reading().second); }},
+        {texts::analog_input_2.text(),
+         [](Unsigned) { return unsigned_to_double_words(platform::clock_reading().millisecond); }},
+        {texts::analog_input_3.text(), [](Unsigned) { return signed_to_double_words(platform::verrmaj()); }},
     },
-    {texts::empty.text(),
-     [](Unsigned k) { return multiply_add_to_nearest(k, kDefaultInputSlope, kDefaultInputOffset); }},
+    {texts::empty.text(), [](Unsigned k) { return kDefaultInputRow.words(k); }},
 };
 
 constexpr Kind<AnalogOutput, 2> kAnalogOutputs{
@@ -120,7 +122,7 @@ constexpr Kind<BinaryOutput, 2> kBinaryOutputs{
 
 }  // namespace
 
-double analog_input_read(std::int32_t k) { return kAnalogInputs.row(k).read(static_cast<Unsigned>(k)); }
+DoubleWords analog_input_words(std::int32_t k) { return kAnalogInputs.row(k).read(static_cast<Unsigned>(k)); }
 
 double analog_output_write(std::int32_t k, double v) {
     return kAnalogOutputs.row(k).write(static_cast<Unsigned>(k), v);

@@ -8,9 +8,15 @@
 
 #include <cstdint>
 
+#include "apparatus/arithmetic/double_bits.h"
+
 namespace redivu::apparatus {
 
-double analog_input_read(std::int32_t k);
+// The analog input read, as the two words of its double, and as the double.
+// The words are what the rows compute: a 32-bit target keeps them in two
+// registers, where a double would go through a realigned stack.
+DoubleWords analog_input_words(std::int32_t k);
+inline double analog_input_read(std::int32_t k) { return double_from_words(analog_input_words(k)); }
 double analog_output_write(std::int32_t k, double v);
 std::int32_t binary_input_read(std::int32_t k);
 std::int32_t binary_output_write(std::int32_t k, std::int32_t v);

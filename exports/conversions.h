@@ -14,30 +14,40 @@ inline constexpr std::int32_t kInt32Unfit = INT32_MIN;
 
 // Nearest integer, ties to even; kInt32Unfit for NaN, infinities and values
 // whose rounding falls outside int32.
-constexpr std::int32_t to_int32(double x) {
-    const std::uint64_t bits = bits_of(x);
-    const bool negative = (bits >> 63) != 0;
-    const unsigned exponent = static_cast<unsigned>(bits >> kFractionBits) & kExponentAllOnes;
+//
+// Works on the two 32-bit halves of the double, so that a 32-bit target needs
+// no 64-bit shifts. Only |x| >= 2^31 needs a range test: below it the
+// magnitude rounds to at most 2^31, whose pattern 0x80000000 is kInt32Unfit
+// with either sign, and -2^31 is the one value of that pattern that fits.
+constexpr std::int32_t to_int32(DoubleWords x) {
+    const std::uint32_t high = x.high;
+    const std::uint32_t low = x.low;
 
-    if (exponent == kExponentAllOnes) return kInt32Unfit;         // NaN or infinity
-    if (exponent < kExponentBias - 1) return 0;                   // |x| < 0.5, denormals, zeros
-    if (exponent >= kExponentBias + kFractionBits) return kInt32Unfit;  // |x| >= 2^52
+    constexpr int kHighFractionBits = kFractionBits - 32;                 // 20
+    constexpr unsigned kBiasedExponentOfHalf = kExponentBias - 1;         // [0.5, 1)
+    const unsigned exponent = (high >> kHighFractionBits) & kExponentAllOnes;
+    // |x| in [0.5, 2^31) exactly when this is in [0, 31].
+    const unsigned above_half = exponent - kBiasedExponentOfHalf;
+    if (above_half > 31) return exponent < kBiasedExponentOfHalf ? 0 : kInt32Unfit;
 
-    // |x| = significand / 2^shift with 1 <= shift <= 53.
-    const std::uint64_t significand = (bits & kFractionMask) | (kFractionMask + 1);
-    const unsigned shift = kExponentBias + kFractionBits - exponent;
-    std::uint64_t magnitude = significand >> shift;
-    const std::uint64_t remainder = significand & ((std::uint64_t{1} << shift) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    if (remainder > half || (remainder == half && (magnitude & 1) != 0)) ++magnitude;
+    // The 32 leading significand bits: |x| = leading / 2^(32 - above_half).
+    constexpr std::uint32_t kLeadingOne = std::uint32_t{1} << 31;
+    constexpr int kLowBitsInLeading = 32 - 1 - kHighFractionBits;         // 11
+    const std::uint32_t leading =
+        kLeadingOne | static_cast<std::uint32_t>(((std::uint64_t{high} << 32) | low) >> (32 - kLowBitsInLeading));
+    const std::uint32_t whole = (leading >> 1) >> (31 - above_half);
+    // The bits below the binary point, the first one weighing one half, with
+    // the lowest bit of `whole` put into their lowest bit: then they are
+    // above one half exactly when the fraction is, or when it is one half
+    // and whole is odd. The low bits that did not fit in `leading` follow.
+    const std::uint64_t below_point =
+        (std::uint64_t{(leading << above_half) | (whole & 1)} << 32) | (low << kLowBitsInLeading);
+    const std::uint32_t magnitude = whole + (below_point > (std::uint64_t{kLeadingOne} << 32) ? 1u : 0u);
 
-    constexpr std::uint64_t kLargestMagnitude = std::uint64_t{1} << 31;
-    if (negative) {
-        if (magnitude > kLargestMagnitude) return kInt32Unfit;
-        return static_cast<std::int32_t>(std::uint32_t{0} - static_cast<std::uint32_t>(magnitude));
-    }
-    if (magnitude >= kLargestMagnitude) return kInt32Unfit;
-    return static_cast<std::int32_t>(magnitude);
+    const std::uint32_t sign_mask = std::uint32_t{0} - (high >> 31);
+    return static_cast<std::int32_t>((magnitude ^ sign_mask) - sign_mask);
 }
+
+constexpr std::int32_t to_int32(double x) { return to_int32(words_of(x)); }
 
 }  // namespace redivu

@@ -12,7 +12,9 @@ using namespace redivu;
 extern "C" {
 
 double REDIVU_STDCALL stdead(int32_t k) { return apparatus::analog_input_read(k); }
-int32_t REDIVU_STDCALL stdea(int32_t k) { return to_int32(stdead(k)); }
+// The same read as stdead, rounded from the two words of its double: a 32-bit
+// target keeps them in registers rather than on a realigned stack.
+int32_t REDIVU_STDCALL stdea(int32_t k) { return to_int32(apparatus::analog_input_words(k)); }
 const char *REDIVU_STDCALL stdnead(int32_t k) { return apparatus::analog_input_name(k); }
 int32_t REDIVU_STDCALL stdnea(int32_t k) { return to_int32(read_number(stdnead(k))); }
 

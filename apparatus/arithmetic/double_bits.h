@@ -14,6 +14,17 @@ constexpr std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(
 
 constexpr double double_from_bits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
 
+// A double as its two 32-bit words, in memory order. A 32-bit target keeps
+// the words in two registers (and returns them in two), where a double or a
+// 64-bit integer would be put on the stack, which it then realigns.
+static_assert(std::endian::native == std::endian::little, "the low word of a double comes first");
+struct DoubleWords {
+    std::uint32_t low;
+    std::uint32_t high;
+};
+constexpr DoubleWords words_of(double x) { return std::bit_cast<DoubleWords>(x); }
+constexpr double double_from_words(DoubleWords words) { return std::bit_cast<double>(words); }
+
 // The layout of an IEEE 754 double.
 inline constexpr int kFractionBits = 52;
 inline constexpr int kExponentBias = 1023;
@@ -22,16 +33,31 @@ inline constexpr unsigned kExponentAllOnes = 0x7FF;
 
 inline constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
 
-// The 32-bit pattern of n read as unsigned, converted exactly: 2^52 + n is a
-// double whose low mantissa bits are n, and subtracting 2^52 is exact. This
-// keeps the conversion in SSE on 32-bit x86, where the compiler would go
-// through the x87 (and its precision setting) for an unsigned operand. The
-// sign is cleared because 2^52 - 2^52 is -0 when the caller rounds downward.
+// The double of n, exactly, on integers: n shifted until its top bit is set
+// is the significand (its top bit, the hidden one, is added to the exponent
+// field rather than masked off), the shift gives the exponent. Zero is +0
+// whatever the caller's rounding mode, and no floating-point unit is
+// involved, so nothing depends on its state.
+constexpr DoubleWords unsigned_to_double_words(std::uint32_t n) {
+    if (n == 0) return {0, 0};
+    const auto shift = static_cast<std::uint32_t>(std::countl_zero(n));
+    const std::uint32_t normalized = n << shift;
+    constexpr int kHighFractionBits = kFractionBits - 32;
+    const std::uint32_t exponent_field_less_one = kExponentBias + 31 - 1 - shift;
+    return {normalized << (kHighFractionBits + 1),
+            (normalized >> (31 - kHighFractionBits)) + (exponent_field_less_one << kHighFractionBits)};
+}
+
+constexpr DoubleWords signed_to_double_words(std::int32_t n) {
+    const auto pattern = static_cast<std::uint32_t>(n);
+    const std::uint32_t sign = pattern & (std::uint32_t{1} << 31);
+    const DoubleWords magnitude = unsigned_to_double_words(sign != 0 ? std::uint32_t{0} - pattern : pattern);
+    return {magnitude.low, magnitude.high | sign};
+}
+
+// The 32-bit pattern of n read as unsigned, converted exactly.
 constexpr double widen_unsigned(std::int32_t n) {
-    constexpr std::uint64_t kTwoPow52Bits = 0x4330000000000000;
-    const double two_pow_52_plus_n =
-        double_from_bits(kTwoPow52Bits | static_cast<std::uint32_t>(n));
-    return double_from_bits(bits_of(two_pow_52_plus_n - double_from_bits(kTwoPow52Bits)) & ~kSignBit);
+    return double_from_words(unsigned_to_double_words(static_cast<std::uint32_t>(n)));
 }
 
 // v > bound for a positive, finite bound, decided on the bits: positive

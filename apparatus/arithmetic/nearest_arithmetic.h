@@ -3,6 +3,12 @@
 // integers: the result cannot depend on the rounding mode or the exception
 // masks the caller has put in MXCSR, and nothing touches MXCSR (reading it
 // alone costs more than the whole computation).
+//
+// Everything is done on 32-bit words: 32 × 32 -> 64-bit multiplies split at
+// once, additions whose carries a 32-bit target turns into add/adc, and shifts
+// by less than 32. A 32-bit target then needs no 64-bit shift by a variable
+// count (which compilers expand into shift pairs, tests and conditional
+// moves), and no 64-bit value that the compiler would keep on the stack.
 #pragma once
 
 #include <bit>
@@ -13,74 +19,147 @@
 namespace redivu {
 namespace nearest_detail {
 
-constexpr int kSignificandBits = kFractionBits + 1;
+constexpr int kHighFractionBits = kFractionBits - 32;  // fraction bits in a double's high word
+constexpr std::uint32_t kHighHiddenBit = std::uint32_t{1} << kHighFractionBits;
+constexpr std::uint32_t kHalfWord = std::uint32_t{1} << 31;
 
-// An exact value significand × 2^exponent.
-struct Scaled {
-    std::uint64_t significand;
-    int exponent;
+constexpr std::uint64_t join(std::uint32_t high, std::uint32_t low) { return (std::uint64_t{high} << 32) | low; }
+
+// a × b, all 64 bits, as two words. (The high word is written as a product's
+// high part and the low word as a 32-bit product: the compiler then never
+// holds a 64-bit product, which a 32-bit target may keep on the stack.)
+struct WordPair {
+    std::uint32_t high;
+    std::uint32_t low;
 };
-
-// Rounds significand (with `sticky` standing for non-zero bits below it) to
-// 53 bits, ties to even.
-constexpr Scaled round_to_53_bits(std::uint64_t significand, int exponent, bool sticky) {
-    const int length = 64 - std::countl_zero(significand);
-    if (length <= kSignificandBits) return {significand, exponent};
-    const int shift = length - kSignificandBits;
-    std::uint64_t kept = significand >> shift;
-    const std::uint64_t dropped = significand & ((std::uint64_t{1} << shift) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    if (dropped > half || (dropped == half && (sticky || (kept & 1) != 0))) ++kept;
-    if (kept >> kSignificandBits != 0) {  // rounded up to the next power of two
-        kept >>= 1;
-        return {kept, exponent + shift + 1};
-    }
-    return {kept, exponent + shift};
+constexpr WordPair multiply(std::uint32_t a, std::uint32_t b) {
+    return {static_cast<std::uint32_t>((std::uint64_t{a} * b) >> 32), a * b};
 }
 
-// The double significand × 2^exponent, for a normal, exactly representable value.
-constexpr double to_double(Scaled value) {
-    if (value.significand == 0) return 0.0;
-    const int length = 64 - std::countl_zero(value.significand);
-    const std::uint64_t normalized = value.significand << (kSignificandBits - length);
-    const int exponent = value.exponent + length - 1;
-    return double_from_bits((static_cast<std::uint64_t>(exponent + kExponentBias) << kFractionBits) |
-                            (normalized & kFractionMask));
+// The carry out of the addition that gave `sum` from `term` and another
+// word. Compilers turn `high + carry_of(...)` after the addition into adc.
+constexpr std::uint32_t carry_of(std::uint32_t sum, std::uint32_t term) { return sum < term ? 1 : 0; }
+constexpr std::uint32_t high_word(std::uint64_t x) { return static_cast<std::uint32_t>(x >> 32); }
+constexpr std::uint32_t low_word(std::uint64_t x) { return static_cast<std::uint32_t>(x); }
+
+// floor((2^84 - 1) / significand) for a 53-bit significand: the largest
+// normalized u (top bit set) whose product with it stays below 2^84.
+constexpr std::uint32_t largest_short_product_multiplier(std::uint64_t significand) {
+    std::uint64_t remainder = (std::uint64_t{1} << 52) - 1;  // (2^84 - 1) >> 32; below the significand
+    std::uint32_t quotient = 0;
+    for (int bit = 31; bit >= 0; --bit) {
+        remainder = (remainder << 1) | 1;  // the next bit of 2^84 - 1, all ones
+        quotient <<= 1;
+        if (remainder >= significand) {
+            remainder -= significand;
+            quotient |= 1;
+        }
+    }
+    return quotient;
 }
 
 }  // namespace nearest_detail
 
-// For a factor in [1, 2) and an offset below 8: the product u × factor is
-// below 2^33 and its last bit weighs between 2^-52 and 2^-20, so the offset
-// counted in that bit stays below 2^55 and the sum fits in 64 bits.
-constexpr double multiply_add_to_nearest(std::uint32_t u, double factor, std::uint32_t offset) {
-    using namespace nearest_detail;
-    const std::uint64_t factor_significand = (bits_of(factor) & kFractionMask) | (kFractionMask + 1);
-    constexpr int kFactorExponent = -kFractionBits;  // factor in [1, 2)
-
-    // u × factor_significand, up to 85 bits, as high × 2^32 + low.
-    const std::uint64_t low_product = u * (factor_significand & 0xFFFFFFFF);
-    const std::uint64_t high = u * (factor_significand >> 32) + (low_product >> 32);
-    const std::uint32_t low = static_cast<std::uint32_t>(low_product);
-
-    // Bring it to 64 bits, keeping what falls off as a sticky bit.
-    Scaled product{0, kFactorExponent};
-    bool sticky = false;
-    const int high_length = 64 - std::countl_zero(high);
-    if (high_length <= 32) {
-        product.significand = (high << 32) | low;
-    } else {
-        const int shift = high_length - 32;  // 1 .. 21
-        product.significand = (high << (32 - shift)) | (low >> shift);
-        product.exponent += shift;
-        sticky = (low & ((std::uint32_t{1} << shift) - 1)) != 0;
+// u × factor + offset for one factor in [1, 2) and one offset below 8, set at
+// construction (at compile time when they are constants).
+//
+// u is shifted left until its top bit is set; its product with the factor's
+// 53-bit significand then has 84 or 85 bits, which of the two being known
+// from u alone. Taking twice the significand in the first case, the product
+// always has 85 bits, in three words, and the 53 kept are exactly the top and
+// middle words. The offset is added at the rounded product's scale: the sum
+// stays below 2^56, so at most three bits are rounded off it. Everything that
+// depends on the shift and on the doubling comes from one row of a table.
+class NearestMultiplyAdd {
+public:
+    constexpr NearestMultiplyAdd(double factor, std::uint32_t offset)
+        : offset_words_(unsigned_to_double_words(offset)) {
+        using namespace nearest_detail;
+        const std::uint64_t significand = (bits_of(factor) & kFractionMask) | (kFractionMask + 1);
+        shortest_long_ = largest_short_product_multiplier(significand) + std::uint64_t{1};
+        for (std::uint32_t shift = 0; shift < 32; ++shift) {
+            for (std::uint32_t doubled = 0; doubled <= 1; ++doubled) {
+                // The rounded product is top:middle / 2^scale.
+                const std::uint32_t scale = kHighFractionBits + shift + doubled;
+                const std::uint64_t scaled_offset = std::uint64_t{offset} << scale;
+                rows_[2 * shift + doubled] = {
+                    high_word(significand << doubled), low_word(significand << doubled),
+                    scaled_offset,
+                    // With the hidden bit added to it, this exponent field
+                    // makes top:middle / 2^scale a double.
+                    (kExponentBias + kFractionBits - 1 - scale) << kHighFractionBits,
+                };
+            }
+        }
     }
-    const Scaled rounded_product = round_to_53_bits(product.significand, product.exponent, sticky);
 
-    // The offset in units of the rounded product's last bit; exact below 2^55.
-    const int unit = rounded_product.exponent;
-    const std::uint64_t sum = rounded_product.significand + (std::uint64_t{offset} << -unit);
-    return to_double(round_to_53_bits(sum, unit, false));
+    // The double u × factor + offset, as its two words.
+    constexpr DoubleWords words(std::uint32_t u) const {
+        using namespace nearest_detail;
+        if (u == 0) return offset_words_;
+
+        const auto shift = static_cast<std::uint32_t>(std::countl_zero(u));
+        const std::uint32_t normalized = u << shift;
+        const Row &row = rows_[2 * shift + (normalized < shortest_long_ ? 1 : 0)];
+
+        // normalized × multiplier = kept × 2^32 + low, with 2^84 <= it < 2^85,
+        // rounded to nearest: kept goes up when low is above one half, or at
+        // one half when kept is odd, that is when low with the lowest bit of
+        // kept put into its own lowest bit is above one half. The carry goes
+        // in with the offset, added at the rounded product's scale.
+        const std::uint64_t low_product = std::uint64_t{normalized} * row.multiplier_low;
+        const std::uint64_t kept = std::uint64_t{normalized} * row.multiplier_high + high_word(low_product);
+        const std::uint32_t tail = low_word(low_product) | (low_word(kept) & 1);
+        const std::uint32_t round_up = carry_of(tail + (kHalfWord - 1), tail);
+        const std::uint64_t sum = kept + round_up + row.scaled_offset;
+        const std::uint32_t top = high_word(sum);
+        const std::uint32_t middle = low_word(sum);
+
+        // Up to 53 bits (the sum did not reach the next power of two): done.
+        if (top < 2 * kHighHiddenBit) return {middle, top + row.exponent_field_less_one};
+        // 54 bits, the usual way across: one bit to round off, with constant shifts.
+        constexpr std::uint32_t kOneBitUp = std::uint32_t{1} << kHighFractionBits;
+        if (top < 4 * kHighHiddenBit) {
+            const std::uint32_t adjustment = (middle >> 1) & 1;
+            const std::uint32_t rounded_middle = middle + adjustment;
+            const std::uint32_t rounded_top = top + carry_of(rounded_middle, adjustment);
+            return {(rounded_middle >> 1) | (rounded_top << 31),
+                    (rounded_top >> 1) + row.exponent_field_less_one + kOneBitUp};
+        }
+
+        // 2 or 3 bits beyond 53 (small u, large offset), rounded off to
+        // nearest, ties to even: adding one half less one, plus the lowest
+        // bit kept, then shifting.
+        const std::uint32_t excess = static_cast<std::uint32_t>(31 - std::countl_zero(top)) - kHighFractionBits;
+        const std::uint32_t adjustment = (((middle >> excess) & 1) + (std::uint32_t{1} << excess) - 1) >> 1;
+        const std::uint32_t rounded_middle = middle + adjustment;
+        const std::uint32_t rounded_top = top + carry_of(rounded_middle, adjustment);
+        const std::uint32_t result_low = (rounded_middle >> excess) | (rounded_top << (32 - excess));
+        // A significand rounded up to 2^53 carries into the exponent field.
+        const std::uint32_t result_high =
+            (rounded_top >> excess) + row.exponent_field_less_one + excess * kOneBitUp;
+        return {result_low, result_high};
+    }
+
+    constexpr double operator()(std::uint32_t u) const { return double_from_words(words(u)); }
+
+private:
+    // (Eight words, so that a row's address is one shift away from its index.)
+    struct alignas(32) Row {
+        std::uint32_t multiplier_high;  // the significand, or twice it
+        std::uint32_t multiplier_low;
+        std::uint64_t scaled_offset;    // offset × 2^scale
+        std::uint32_t exponent_field_less_one;
+    };
+
+    DoubleWords offset_words_;
+    std::uint64_t shortest_long_{};  // normalized u below this take twice the significand
+    Row rows_[64]{};                 // by 2 × shift + doubled
+};
+
+// One-off form, for a factor and an offset known only at run time.
+constexpr double multiply_add_to_nearest(std::uint32_t u, double factor, std::uint32_t offset) {
+    return NearestMultiplyAdd(factor, offset)(u);
 }
 
 }  // namespace redivu
