@@ -30,12 +30,23 @@ static_assert((kTextCopySlots & (kTextCopySlots - 1)) == 0, "slot index wraps by
 Slot ring[kTextCopySlots];
 std::atomic<std::uint32_t> next_slot{0};
 
+// Moves word i of a text into the slot: a relaxed atomic load and store, so
+// that a copy made from a copy (whose slot another thread may reuse) is a
+// well-defined read on any processor; on x86 and ARM both are plain moves.
+inline void move_word(Slot &slot, const Word *source, std::size_t i) {
+    __atomic_store_n(&slot.words[i], __atomic_load_n(&source[i], __ATOMIC_RELAXED), __ATOMIC_RELAXED);
+}
+
+// The words a text takes: its count word, then its bytes and the NUL.
+constexpr std::size_t words_for(std::uint32_t count) { return (kWordBytes + count + 1 + kWordBytes - 1) / kWordBytes; }
+constexpr std::size_t kLongestTextWords = words_for(texts::longest_count);
+static_assert(kLongestTextWords == 9, "the moves below are written out for texts of 2 to 9 words");
+
 }  // namespace
 
 const char *copy_text(const char *text) {
     const Word *source = reinterpret_cast<const Word *>(text - kWordBytes);
     const std::uint32_t count = __atomic_load_n(&source[0], __ATOMIC_RELAXED);
-    const std::size_t words = (kWordBytes + count + 1 + kWordBytes - 1) / kWordBytes;
 
     // Claiming a slot is the only shared step. acq_rel orders a thread's use
     // of its earlier copies before any later reuse of their slots, and the
@@ -46,8 +57,21 @@ const char *copy_text(const char *text) {
     // acquire and release (armhf: between two barriers), the moves plain
     // loads and stores.
     Slot &slot = ring[next_slot.fetch_add(1, std::memory_order_acq_rel) & (kTextCopySlots - 1)];
-    for (std::size_t i = 0; i < words; ++i) {
-        __atomic_store_n(&slot.words[i], __atomic_load_n(&source[i], __ATOMIC_RELAXED), __ATOMIC_RELAXED);
+
+    // The words moved one after the other, entered at the text's length:
+    // no loop to count, one indirect jump.
+    switch (words_for(count)) {
+        case 9: move_word(slot, source, 8); [[fallthrough]];
+        case 8: move_word(slot, source, 7); [[fallthrough]];
+        case 7: move_word(slot, source, 6); [[fallthrough]];
+        case 6: move_word(slot, source, 5); [[fallthrough]];
+        case 5: move_word(slot, source, 4); [[fallthrough]];
+        case 4: move_word(slot, source, 3); [[fallthrough]];
+        case 3: move_word(slot, source, 2); [[fallthrough]];
+        case 2:
+        default:
+            move_word(slot, source, 1);
+            move_word(slot, source, 0);
     }
     return reinterpret_cast<const char *>(&slot.words[1]);
 }
