@@ -1,0 +1,67 @@
+// Puts this x86-64 process's own floating-point unit into one of the states
+// of hostile_floating_point.h for the length of a scope, and reads back what
+// the code under test left in it.
+#pragma once
+
+#include <fpu_control.h>
+#include <xmmintrin.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "tests/support/hostile_floating_point.h"
+
+namespace redivu::hostile {
+
+inline std::uint16_t read_x87_control() {
+    fpu_control_t control;
+    _FPU_GETCW(control);
+    return static_cast<std::uint16_t>(control);
+}
+
+inline void write_x87_control(std::uint16_t control) {
+    fpu_control_t value = control;
+    _FPU_SETCW(value);
+}
+
+// True when this process can run the state at all: one that unmasks an
+// exception plain rounding raises would trap in the process's own arithmetic
+// (see traps_on_rounding).
+constexpr bool runs_natively(const FloatingPointState &state) { return !traps_on_rounding(state); }
+
+// The hostile states this process runs.
+inline std::vector<FloatingPointState> native_states() {
+    std::vector<FloatingPointState> states;
+    for (const FloatingPointState &state : kHostileStates) {
+        if (runs_natively(state)) states.push_back(state);
+    }
+    return states;
+}
+
+// Sets the state with every exception flag cleared; puts back the state it
+// found when it ends. Nothing inside the scope but the code under test may
+// use floating point: exceptions may be unmasked.
+class ScopedFloatingPointState {
+public:
+    explicit ScopedFloatingPointState(const FloatingPointState &state)
+        : saved_x87_control_(read_x87_control()), saved_mxcsr_(_mm_getcsr()) {
+        write_x87_control(state.x87_control);
+        _mm_setcsr(state.mxcsr);
+    }
+    ~ScopedFloatingPointState() {
+        _mm_setcsr(saved_mxcsr_);
+        write_x87_control(saved_x87_control_);
+    }
+    ScopedFloatingPointState(const ScopedFloatingPointState &) = delete;
+    ScopedFloatingPointState &operator=(const ScopedFloatingPointState &) = delete;
+
+    // MXCSR and the x87 control word as the code under test left them.
+    std::uint32_t mxcsr() const { return _mm_getcsr(); }
+    std::uint16_t x87_control() const { return read_x87_control(); }
+
+private:
+    std::uint16_t saved_x87_control_;
+    std::uint32_t saved_mxcsr_;
+};
+
+}  // namespace redivu::hostile
