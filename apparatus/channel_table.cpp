@@ -87,7 +87,8 @@ constexpr Kind<AnalogInput, 4> kAnalogInputs{
          [](Unsigned) { return unsigned_to_double_words(platform::clock_reading().millisecond); }},
         {texts::analog_input_3.text(), [](Unsigned) { return signed_to_double_words(platform::verrmaj()); }},
     },
-    {texts::empty.text(), [](Unsigned k) { return kDefaultInputRow.words(k); }},
+    // Only channels above 3 come here.
+    {texts::empty.text(), [](Unsigned k) { return kDefaultInputRow.words_above_zero(k); }},
 };
 
 constexpr Kind<AnalogOutput, 2> kAnalogOutputs{

@@ -76,14 +76,14 @@ public:
         : offset_words_(unsigned_to_double_words(offset)) {
         using namespace nearest_detail;
         const std::uint64_t significand = (bits_of(factor) & kFractionMask) | (kFractionMask + 1);
-        shortest_long_ = largest_short_product_multiplier(significand) + std::uint64_t{1};
+        significand_ = significand;
+        largest_short_ = largest_short_product_multiplier(significand);
         for (std::uint32_t shift = 0; shift < 32; ++shift) {
             for (std::uint32_t doubled = 0; doubled <= 1; ++doubled) {
                 // The rounded product is top:middle / 2^scale.
                 const std::uint32_t scale = kHighFractionBits + shift + doubled;
                 const std::uint64_t scaled_offset = std::uint64_t{offset} << scale;
                 rows_[2 * shift + doubled] = {
-                    high_word(significand << doubled), low_word(significand << doubled),
                     scaled_offset,
                     // With the hidden bit added to it, this exponent field
                     // makes top:middle / 2^scale a double.
@@ -94,21 +94,28 @@ public:
     }
 
     // The double u × factor + offset, as its two words.
-    constexpr DoubleWords words(std::uint32_t u) const {
-        using namespace nearest_detail;
-        if (u == 0) return offset_words_;
+    constexpr DoubleWords words(std::uint32_t u) const { return u == 0 ? offset_words_ : words_above_zero(u); }
 
+    // The same for a u known to be above zero.
+    constexpr DoubleWords words_above_zero(std::uint32_t u) const {
+        using namespace nearest_detail;
         const auto shift = static_cast<std::uint32_t>(std::countl_zero(u));
         const std::uint32_t normalized = u << shift;
-        const Row &row = rows_[2 * shift + (normalized < shortest_long_ ? 1 : 0)];
+        const std::uint32_t doubled = normalized <= largest_short_ ? 1 : 0;
+        // The significand, or twice it: shifted here rather than loaded with
+        // the row, so that the multiplications need not wait for the row.
+        const std::uint32_t multiplier_low = low_word(significand_) << doubled;
+        const std::uint32_t multiplier_high =
+            (high_word(significand_) << doubled) | ((low_word(significand_) >> 31) & doubled);
+        const Row &row = rows_[2 * shift + doubled];
 
         // normalized × multiplier = kept × 2^32 + low, with 2^84 <= it < 2^85,
         // rounded to nearest: kept goes up when low is above one half, or at
         // one half when kept is odd, that is when low with the lowest bit of
         // kept put into its own lowest bit is above one half. The carry goes
         // in with the offset, added at the rounded product's scale.
-        const std::uint64_t low_product = std::uint64_t{normalized} * row.multiplier_low;
-        const std::uint64_t kept = std::uint64_t{normalized} * row.multiplier_high + high_word(low_product);
+        const std::uint64_t low_product = std::uint64_t{normalized} * multiplier_low;
+        const std::uint64_t kept = std::uint64_t{normalized} * multiplier_high + high_word(low_product);
         const std::uint32_t tail = low_word(low_product) | (low_word(kept) & 1);
         const std::uint32_t round_up = carry_of(tail + (kHalfWord - 1), tail);
         const std::uint64_t sum = kept + round_up + row.scaled_offset;
@@ -144,16 +151,15 @@ public:
     constexpr double operator()(std::uint32_t u) const { return double_from_words(words(u)); }
 
 private:
-    // (Eight words, so that a row's address is one shift away from its index.)
-    struct alignas(32) Row {
-        std::uint32_t multiplier_high;  // the significand, or twice it
-        std::uint32_t multiplier_low;
-        std::uint64_t scaled_offset;    // offset × 2^scale
+    // (Four words, so that a row's address is one shift away from its index.)
+    struct alignas(16) Row {
+        std::uint64_t scaled_offset;  // offset × 2^scale
         std::uint32_t exponent_field_less_one;
     };
 
     DoubleWords offset_words_;
-    std::uint64_t shortest_long_{};  // normalized u below this take twice the significand
+    std::uint64_t significand_{};    // of the factor
+    std::uint32_t largest_short_{};  // normalized u up to this take twice the significand
     Row rows_[64]{};                 // by 2 × shift + doubled
 };
 
