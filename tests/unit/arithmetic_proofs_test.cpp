@@ -10,7 +10,7 @@
 
 #include "apparatus/arithmetic/nearest_arithmetic.h"
 #include "exports/conversions.h"
-#include "tests/fuzz/integer_model.h"
+#include "tests/support/integer_model.h"
 #include "tests/support/arithmetic_references.h"
 #include "tests/support/native_floating_point.h"
 #include "tests/support/x87_fields.h"
@@ -105,7 +105,7 @@ TEST_P(UnderHostileState, ToInt32MatchesTheProcessorAndTheModel) {
     int reported = 0;
     for (std::size_t i = 0; i < values.size() && reported < 10; ++i) {
         const std::int32_t processor = reference::to_int32(values[i]);
-        const std::int32_t model = fuzz::model_to_int32(values[i]);
+        const std::int32_t model = model::model_to_int32(values[i]);
         if (got[i] == processor && got[i] == model) continue;
         ADD_FAILURE() << "row " << i << ": to_int32(" << values[i] << ", bits " << std::hex
                       << reference::bits_of(values[i]) << std::dec << ") gives " << got[i] << ", the processor "

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "exports/conversions.h"
-#include "tests/fuzz/integer_model.h"
+#include "tests/support/integer_model.h"
 #include "tests/support/arithmetic_references.h"
 #include "tools/arithmetic_proofs/block_runner.h"
 
@@ -64,7 +64,7 @@ int main(int argc, char **argv) {
         }
         for (std::size_t i = 0; i < values.size(); ++i) {
             const std::int32_t processor = redivu::reference::to_int32(values[i]);
-            const std::int32_t model = redivu::fuzz::model_to_int32(values[i]);
+            const std::int32_t model = redivu::model::model_to_int32(values[i]);
             ++found.checked;
             if (got[i] == processor && got[i] == model) continue;
             ++found.mismatches;
