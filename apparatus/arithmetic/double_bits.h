@@ -55,9 +55,17 @@ constexpr DoubleWords signed_to_double_words(std::int32_t n) {
     return {magnitude.low, magnitude.high | sign};
 }
 
-// The 32-bit pattern of n read as unsigned, converted exactly.
+// The 32-bit pattern of n read as unsigned, converted exactly: 2^52 + n is a
+// double whose low mantissa bits are n, and subtracting 2^52 is exact. This
+// keeps the conversion in SSE on 32-bit x86, where the compiler would go
+// through the x87 (and its precision setting) for an unsigned operand; on
+// 64-bit x86 it is shorter than the conversion on integers above. The sign
+// is cleared because 2^52 - 2^52 is -0 when the caller rounds downward.
 constexpr double widen_unsigned(std::int32_t n) {
-    return double_from_words(unsigned_to_double_words(static_cast<std::uint32_t>(n)));
+    constexpr std::uint64_t kTwoPow52Bits = 0x4330000000000000;
+    const double two_pow_52_plus_n =
+        double_from_bits(kTwoPow52Bits | static_cast<std::uint32_t>(n));
+    return double_from_bits(bits_of(two_pow_52_plus_n - double_from_bits(kTwoPow52Bits)) & ~kSignBit);
 }
 
 // v > bound for a positive, finite bound, decided on the bits: positive
