@@ -1,6 +1,7 @@
 """The version resource of both Windows DLLs, read back from the files: its
 numbers and texts must be the project version CMake was given."""
 import os
+import sys
 import struct
 import unittest
 
@@ -136,5 +137,19 @@ class VersionResourceTest(unittest.TestCase):
                     version_info(probe)
 
 
+# ctest reads this exit code as "skipped".
+SKIPPED_EXIT_CODE = 77
+
+
+def missing_dlls():
+    entries = dict(entry.split("=", 1) for entry in os.environ["REDIVU_WINDOWS_DLLS"].split(","))
+    return [f"{target} ({path})" for target, path in sorted(entries.items()) if not os.path.exists(path)]
+
+
 if __name__ == "__main__":
+    missing = missing_dlls()
+    if missing:
+        print("SKIPPED: version resources not checked: no DLL for " + ", ".join(missing) +
+              "; build them first with cmake --preset win32 && cmake --build --preset win32 (and win64)")
+        sys.exit(SKIPPED_EXIT_CODE)
     unittest.main()
