@@ -14,6 +14,8 @@ import tempfile
 import time
 import unittest
 
+from tray_log import TrayLogMixin
+
 sys.path.insert(0, os.environ["REDIVU_BINDING_TESTS"])
 import expected_tables  # noqa: E402
 
@@ -39,7 +41,7 @@ def as_int32(n):
     return n - 2**32 if n >= 2**31 else n
 
 
-class ProbeTest(unittest.TestCase):
+class ProbeTest(TrayLogMixin, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tables = expected_tables.load()
@@ -57,18 +59,6 @@ class ProbeTest(unittest.TestCase):
         }
         with open(os.environ["REDIVU_MODULE_DEFINITION"], encoding="ascii") as definition:
             cls.export_names = re.findall(r"^\s+([a-z]+)\s+@\d+", definition.read(), re.M)
-
-    def setUp(self):
-        handle, self.tray_log = tempfile.mkstemp(prefix="redivu-tray-")
-        os.close(handle)
-        os.environ["REDIVU_TRAY_LOG"] = self.tray_log
-
-    def tearDown(self):
-        os.unlink(self.tray_log)
-
-    def tray_commands(self):
-        with open(self.tray_log, encoding="ascii") as log:
-            return log.read().split()
 
     def named(self, kind):
         return [(k, name.decode("cp1252")) for k, name in expected_tables.named_channels(self.tables, kind)]

@@ -15,6 +15,8 @@ import subprocess
 import tempfile
 import unittest
 
+from tray_log import TrayLogMixin
+
 EXIT_SUCCESS, EXIT_FAILURE, EXIT_USAGE, EXIT_NOT_LOADED, EXIT_MISSING = 0, 1, 2, 3, 4
 PROCESS_TIMEOUT = 120
 PROGRAM = "redivu-probe: "
@@ -117,24 +119,12 @@ TRAY_WRITES = [
 ]
 
 
-class ProbeArgumentsTest(unittest.TestCase):
+class ProbeArgumentsTest(TrayLogMixin, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.platform = os.environ.get("REDIVU_PROBE_PLATFORM", "linux")
         cls.runner = [os.environ["REDIVU_PROBE_RUNNER"]] if os.environ.get("REDIVU_PROBE_RUNNER") else []
         cls.library = os.environ["REDIVU_TRAY_RECORDING_LIBRARY"]
-
-    def setUp(self):
-        handle, self.tray_log = tempfile.mkstemp(prefix="redivu-tray-")
-        os.close(handle)
-        os.environ["REDIVU_TRAY_LOG"] = self.tray_log
-
-    def tearDown(self):
-        os.unlink(self.tray_log)
-
-    def tray_commands(self):
-        with open(self.tray_log, encoding="ascii") as log:
-            return log.read().split()
 
     def probe(self, arguments, stdout_path=None):
         """(status, stdout, stderr); output goes through files, which Wine's
