@@ -12,9 +12,6 @@ namespace {
 
 // Exact doubles the rows compute with, given by their bits so that no
 // compiler or host setting can pick a neighbour.
-constexpr double kDefaultInputSlope = double_from_bits(0x3FF199999999999A);  // 1.1
-constexpr std::uint32_t kDefaultInputOffset = 3;
-constexpr NearestMultiplyAdd kDefaultInputRow(kDefaultInputSlope, kDefaultInputOffset);
 constexpr double kTrayOpenThreshold = double_from_bits(0x3FECCCCCCCCCCCCD);  // 0.9
 constexpr double kTrayChannelResult = double_from_bits(0x4011C6A7EF9DB22D);  // 4.444
 constexpr double kFictiveOutputResult = 1.0;
@@ -78,7 +75,7 @@ void tray_by_switch(std::int32_t v) {
     }
 }
 
-constexpr Kind<AnalogInput, 4> kAnalogInputs{
+constexpr Kind<AnalogInput, kAnalogInputRows> kAnalogInputs{
     {
         {texts::analog_input_0.text(),
          [](Unsigned) { return signed_to_double_words(static_cast<std::int32_t>(platform::tick_count())); }},
@@ -87,8 +84,9 @@ constexpr Kind<AnalogInput, 4> kAnalogInputs{
          [](Unsigned) { return unsigned_to_double_words(platform::clock_reading().millisecond); }},
         {texts::analog_input_3.text(), [](Unsigned) { return signed_to_double_words(platform::verrmaj()); }},
     },
-    // Only channels above 3 come here.
-    {texts::empty.text(), [](Unsigned k) { return kDefaultInputRow.words_above_zero(k); }},
+    // Only channels above 3 come here. (analog_input_words computes this row
+    // itself, without the call.)
+    {texts::empty.text(), [](Unsigned k) { return kDefaultInputRow.words_above_offset(k); }},
 };
 
 constexpr Kind<AnalogOutput, 2> kAnalogOutputs{
@@ -123,7 +121,9 @@ constexpr Kind<BinaryOutput, 2> kBinaryOutputs{
 
 }  // namespace
 
-DoubleWords analog_input_words(std::int32_t k) { return kAnalogInputs.row(k).read(static_cast<Unsigned>(k)); }
+DoubleWords live_analog_input_words(std::uint32_t k) {
+    return kAnalogInputs.row(static_cast<std::int32_t>(k)).read(k);
+}
 
 double analog_output_write(std::int32_t k, double v) {
     return kAnalogOutputs.row(k).write(static_cast<Unsigned>(k), v);

@@ -9,13 +9,30 @@
 #include <cstdint>
 
 #include "apparatus/arithmetic/double_bits.h"
+#include "apparatus/arithmetic/nearest_arithmetic.h"
 
 namespace redivu::apparatus {
 
+// The default analog input row: k × 1.1 + 3, with k read as unsigned. Its
+// constants are given by their bits so that no compiler or host setting can
+// pick a neighbour.
+inline constexpr double kDefaultInputSlope = double_from_bits(0x3FF199999999999A);  // 1.1
+inline constexpr std::uint32_t kDefaultInputOffset = 3;
+inline constexpr NearestMultiplyAdd kDefaultInputRow(kDefaultInputSlope, kDefaultInputOffset);
+inline constexpr std::uint32_t kAnalogInputRows = 4;
+static_assert(kAnalogInputRows > kDefaultInputOffset, "default channels are above the offset: see words_above_offset");
+
+// Analog inputs 0 to 3, the live rows.
+DoubleWords live_analog_input_words(std::uint32_t k);
+
 // The analog input read, as the two words of its double, and as the double.
 // The words are what the rows compute: a 32-bit target keeps them in two
-// registers, where a double would go through a realigned stack.
-DoubleWords analog_input_words(std::int32_t k);
+// registers, where a double would go through a realigned stack. The default
+// row is computed here, in the caller, with no call made.
+inline DoubleWords analog_input_words(std::int32_t k) {
+    const auto channel = static_cast<std::uint32_t>(k);
+    return channel < kAnalogInputRows ? live_analog_input_words(channel) : kDefaultInputRow.words_above_offset(channel);
+}
 inline double analog_input_read(std::int32_t k) { return double_from_words(analog_input_words(k)); }
 double analog_output_write(std::int32_t k, double v);
 std::int32_t binary_input_read(std::int32_t k);

@@ -4,11 +4,11 @@
 // masks the caller has put in MXCSR, and nothing touches MXCSR (reading it
 // alone costs more than the whole computation).
 //
-// Everything is done on 32-bit words: 32 × 32 -> 64-bit multiplies split at
-// once, additions whose carries a 32-bit target turns into add/adc, and shifts
-// by less than 32. A 32-bit target then needs no 64-bit shift by a variable
-// count (which compilers expand into shift pairs, tests and conditional
-// moves), and no 64-bit value that the compiler would keep on the stack.
+// Written for a 32-bit machine: 32 × 32 -> 64-bit multiplies, 64-bit
+// additions (add/adc), and shifts by constants or by less than 32. A 32-bit
+// target then needs no 64-bit shift by a variable count (which compilers
+// expand into shift pairs, tests and conditional moves). Whatever depends on
+// the position of u's top bit is looked up, not computed.
 #pragma once
 
 #include <bit>
@@ -39,6 +39,7 @@ constexpr WordPair multiply(std::uint32_t a, std::uint32_t b) {
 // The carry out of the addition that gave `sum` from `term` and another
 // word. Compilers turn `high + carry_of(...)` after the addition into adc.
 constexpr std::uint32_t carry_of(std::uint32_t sum, std::uint32_t term) { return sum < term ? 1 : 0; }
+
 constexpr std::uint32_t high_word(std::uint64_t x) { return static_cast<std::uint32_t>(x >> 32); }
 constexpr std::uint32_t low_word(std::uint64_t x) { return static_cast<std::uint32_t>(x); }
 
@@ -67,100 +68,117 @@ constexpr std::uint32_t largest_short_product_multiplier(std::uint64_t significa
 // 53-bit significand then has 84 or 85 bits, which of the two being known
 // from u alone. Taking twice the significand in the first case, the product
 // always has 85 bits, in three words, and the 53 kept are exactly the top and
-// middle words. The offset is added at the rounded product's scale: the sum
-// stays below 2^56, so at most three bits are rounded off it. Everything that
-// depends on the shift and on the doubling comes from one row of a table.
+// middle words. The offset is added at the rounded product's scale.
+// Everything that depends on the shift and on the doubling - the multiplier, the
+// offset at its scale, the exponent - comes from one row of a table, so that
+// the computation itself is a fixed sequence of 32-bit steps.
+//
+// For u above the offset the rounded product is above the offset too, so the
+// sum is below twice the product: one bit at most is rounded off it. The
+// other u, at most eight of them, are computed at construction.
 class NearestMultiplyAdd {
 public:
-    constexpr NearestMultiplyAdd(double factor, std::uint32_t offset)
-        : offset_words_(unsigned_to_double_words(offset)) {
+    constexpr NearestMultiplyAdd(double factor, std::uint32_t offset) : offset_(offset) {
         using namespace nearest_detail;
         const std::uint64_t significand = (bits_of(factor) & kFractionMask) | (kFractionMask + 1);
-        significand_ = significand;
         largest_short_ = largest_short_product_multiplier(significand);
         for (std::uint32_t shift = 0; shift < 32; ++shift) {
             for (std::uint32_t doubled = 0; doubled <= 1; ++doubled) {
                 // The rounded product is top:middle / 2^scale.
                 const std::uint32_t scale = kHighFractionBits + shift + doubled;
+                const std::uint64_t multiplier = significand << doubled;
                 const std::uint64_t scaled_offset = std::uint64_t{offset} << scale;
                 rows_[2 * shift + doubled] = {
-                    scaled_offset,
+                    low_word(multiplier),
+                    high_word(multiplier),
+                    low_word(scaled_offset),
+                    high_word(scaled_offset),
                     // With the hidden bit added to it, this exponent field
                     // makes top:middle / 2^scale a double.
                     (kExponentBias + kFractionBits - 1 - scale) << kHighFractionBits,
                 };
             }
         }
+        for (std::uint32_t u = 0; u <= offset; ++u) up_to_offset_[u] = words_up_to_offset(u);
     }
 
     // The double u × factor + offset, as its two words.
-    constexpr DoubleWords words(std::uint32_t u) const { return u == 0 ? offset_words_ : words_above_zero(u); }
+    constexpr DoubleWords words(std::uint32_t u) const {
+        return u <= offset_ ? up_to_offset_[u] : words_above_offset(u);
+    }
 
-    // The same for a u known to be above zero.
-    constexpr DoubleWords words_above_zero(std::uint32_t u) const {
+    // The same for a u known to be above the offset.
+    constexpr DoubleWords words_above_offset(std::uint32_t u) const {
         using namespace nearest_detail;
-        const auto shift = static_cast<std::uint32_t>(std::countl_zero(u));
-        const std::uint32_t normalized = u << shift;
-        const std::uint32_t doubled = normalized <= largest_short_ ? 1 : 0;
-        // The significand, or twice it: shifted here rather than loaded with
-        // the row, so that the multiplications need not wait for the row.
-        const std::uint32_t multiplier_low = low_word(significand_) << doubled;
-        const std::uint32_t multiplier_high =
-            (high_word(significand_) << doubled) | ((low_word(significand_) >> 31) & doubled);
-        const Row &row = rows_[2 * shift + doubled];
-
-        // normalized × multiplier = kept × 2^32 + low, with 2^84 <= it < 2^85,
-        // rounded to nearest: kept goes up when low is above one half, or at
-        // one half when kept is odd, that is when low with the lowest bit of
-        // kept put into its own lowest bit is above one half. The carry goes
-        // in with the offset, added at the rounded product's scale.
-        const std::uint64_t low_product = std::uint64_t{normalized} * multiplier_low;
-        const std::uint64_t kept = std::uint64_t{normalized} * multiplier_high + high_word(low_product);
-        const std::uint32_t tail = low_word(low_product) | (low_word(kept) & 1);
-        const std::uint32_t round_up = carry_of(tail + (kHalfWord - 1), tail);
-        const std::uint64_t sum = kept + round_up + row.scaled_offset;
-        const std::uint32_t top = high_word(sum);
-        const std::uint32_t middle = low_word(sum);
-
+        const Sum sum = sum_of(u);
         // Up to 53 bits (the sum did not reach the next power of two): done.
-        if (top < 2 * kHighHiddenBit) return {middle, top + row.exponent_field_less_one};
-        // 54 bits, the usual way across: one bit to round off, with constant shifts.
-        constexpr std::uint32_t kOneBitUp = std::uint32_t{1} << kHighFractionBits;
-        if (top < 4 * kHighHiddenBit) {
-            const std::uint32_t adjustment = (middle >> 1) & 1;
-            const std::uint32_t rounded_middle = middle + adjustment;
-            const std::uint32_t rounded_top = top + carry_of(rounded_middle, adjustment);
-            return {(rounded_middle >> 1) | (rounded_top << 31),
-                    (rounded_top >> 1) + row.exponent_field_less_one + kOneBitUp};
-        }
-
-        // 2 or 3 bits beyond 53 (small u, large offset), rounded off to
-        // nearest, ties to even: adding one half less one, plus the lowest
-        // bit kept, then shifting.
-        const std::uint32_t excess = static_cast<std::uint32_t>(31 - std::countl_zero(top)) - kHighFractionBits;
-        const std::uint32_t adjustment = (((middle >> excess) & 1) + (std::uint32_t{1} << excess) - 1) >> 1;
-        const std::uint32_t rounded_middle = middle + adjustment;
-        const std::uint32_t rounded_top = top + carry_of(rounded_middle, adjustment);
-        const std::uint32_t result_low = (rounded_middle >> excess) | (rounded_top << (32 - excess));
-        // A significand rounded up to 2^53 carries into the exponent field.
-        const std::uint32_t result_high =
-            (rounded_top >> excess) + row.exponent_field_less_one + excess * kOneBitUp;
-        return {result_low, result_high};
+        if (sum.top < 2 * kHighHiddenBit) return {sum.middle, sum.top + sum.exponent_field_less_one};
+        // 54 bits: one bit to round off, ties to even, by adding the bit
+        // above it before halving.
+        const std::uint64_t rounded = (join(sum.top, sum.middle) + ((sum.middle >> 1) & 1)) >> 1;
+        return {low_word(rounded), high_word(rounded) + sum.exponent_field_less_one + kOneBitUp};
     }
 
     constexpr double operator()(std::uint32_t u) const { return double_from_words(words(u)); }
 
 private:
-    // (Four words, so that a row's address is one shift away from its index.)
-    struct alignas(16) Row {
-        std::uint64_t scaled_offset;  // offset × 2^scale
+    static constexpr std::uint32_t kOneBitUp = std::uint32_t{1} << nearest_detail::kHighFractionBits;
+
+    // (Eight words, so that a row's address is one shift away from its index.)
+    struct alignas(32) Row {
+        std::uint32_t multiplier_low;  // the factor's significand, or twice it
+        std::uint32_t multiplier_high;
+        std::uint32_t offset_low;  // offset × 2^scale
+        std::uint32_t offset_high;
         std::uint32_t exponent_field_less_one;
     };
 
-    DoubleWords offset_words_;
-    std::uint64_t significand_{};    // of the factor
-    std::uint32_t largest_short_{};  // normalized u up to this take twice the significand
-    Row rows_[64]{};                 // by 2 × shift + doubled
+    // The product rounded to 53 bits plus the offset, top:middle / 2^scale,
+    // and the exponent field that goes with the scale.
+    struct Sum {
+        std::uint32_t top;
+        std::uint32_t middle;
+        std::uint32_t exponent_field_less_one;
+    };
+
+    constexpr Sum sum_of(std::uint32_t u) const {
+        using namespace nearest_detail;
+        const auto shift = static_cast<std::uint32_t>(std::countl_zero(u));
+        const std::uint32_t normalized = u << shift;
+        const Row &row = rows_[2 * shift + (normalized <= largest_short_ ? 1 : 0)];
+
+        // normalized × multiplier = kept × 2^32 + tail, with 2^84 <= it < 2^85,
+        // rounded to nearest: kept goes up when tail is above one half, or at
+        // one half when kept is odd, that is when tail with the lowest bit of
+        // kept put into its own lowest bit is above one half.
+        const WordPair low_product = multiply(normalized, row.multiplier_low);
+        const std::uint64_t kept = std::uint64_t{normalized} * row.multiplier_high + low_product.high;
+        const std::uint32_t tail = low_product.low | (low_word(kept) & 1);
+        const std::uint64_t sum = kept + (tail > kHalfWord ? 1 : 0) + join(row.offset_high, row.offset_low);
+        return {high_word(sum), low_word(sum), row.exponent_field_less_one};
+    }
+
+    // u from 0 to the offset: the sum may have up to three bits beyond 53
+    // (1 × 1.1 + 7 has 56), rounded off to nearest, ties to even: adding one
+    // half less one, plus the lowest bit kept, then shifting.
+    constexpr DoubleWords words_up_to_offset(std::uint32_t u) const {
+        using namespace nearest_detail;
+        if (u == 0) return unsigned_to_double_words(offset_);
+        const Sum sum = sum_of(u);
+        const auto excess = static_cast<std::uint32_t>(31 - std::countl_zero(sum.top)) - kHighFractionBits;
+        if (excess == 0) return {sum.middle, sum.top + sum.exponent_field_less_one};
+        const std::uint32_t adjustment = (((sum.middle >> excess) & 1) + (std::uint32_t{1} << excess) - 1) >> 1;
+        const std::uint32_t rounded_middle = sum.middle + adjustment;
+        const std::uint32_t rounded_top = sum.top + carry_of(rounded_middle, adjustment);
+        // A significand rounded up to 2^53 carries into the exponent field.
+        return {(rounded_middle >> excess) | (rounded_top << (32 - excess)),
+                (rounded_top >> excess) + sum.exponent_field_less_one + excess * kOneBitUp};
+    }
+
+    std::uint32_t offset_;
+    std::uint32_t largest_short_{};     // normalized u up to this take twice the significand
+    Row rows_[64]{};                    // by 2 × shift + doubled
+    DoubleWords up_to_offset_[8]{};     // u × factor + offset for u up to the offset
 };
 
 // One-off form, for a factor and an offset known only at run time.

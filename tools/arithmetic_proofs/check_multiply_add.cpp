@@ -20,10 +20,11 @@
 
 namespace {
 
-// The default row's constants, as the channel table has them.
+// The default row as the processor computes it, stated here independently of
+// the library's own constants.
 constexpr double kSlope = redivu::double_from_bits(0x3FF199999999999A);  // 1.1
 constexpr std::uint32_t kOffset = 3;
-constexpr redivu::NearestMultiplyAdd kDefaultRow(kSlope, kOffset);
+using redivu::apparatus::kDefaultInputRow;
 constexpr std::uint32_t kFirstDefaultChannel = 4;
 constexpr std::uint64_t kBlock = 1 << 16;
 constexpr int kMismatchesShown = 10;
@@ -31,7 +32,7 @@ constexpr int kMismatchesShown = 10;
 std::uint64_t library_bits(std::uint32_t u) {
     const redivu::DoubleWords words = u >= kFirstDefaultChannel
                                           ? redivu::apparatus::analog_input_words(static_cast<std::int32_t>(u))
-                                          : kDefaultRow.words(u);
+                                          : kDefaultInputRow.words(u);
     return (std::uint64_t{words.high} << 32) | words.low;
 }
 
