@@ -9,17 +9,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../wine/wine-env.sh
 . "$here/../wine/wine-env.sh"
 
-readonly skipped_exit_code=77
 
 bitness=$1; shift
-wine_select "$bitness"
-if [ "$bitness" = win32 ]; then
-  reason=$(wine32_unavailable_reason)
-  if [ -n "$reason" ]; then
-    echo "SKIPPED: 32-bit Wine probe arguments not run: $reason"
-    exit $skipped_exit_code
-  fi
-fi
+wine_select_or_skip "$bitness" "32-bit Wine probe arguments"
 # Wine's service processes start with the first program of a prefix and keep
 # its output open: that first program writes nowhere the test waits on.
 "$WINE_LOADER" "$REDIVU_PROBE" --help >/dev/null 2>&1 || true

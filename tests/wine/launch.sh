@@ -12,7 +12,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=wine-env.sh
 . "$here/wine-env.sh"
 
-readonly skipped_exit_code=77
 readonly control_give_up_seconds=60
 # qemu-i386 itself sometimes dies (SIGSEGV inside the emulator) when Wine's
 # own service threads run alongside the test; such a run says nothing about
@@ -21,14 +20,7 @@ readonly emulator_attempts=3
 readonly emulator_crash_mark="qemu: uncaught target signal"
 
 bitness=$1; shift
-wine_select "$bitness"
-if [ "$bitness" = win32 ]; then
-  reason=$(wine32_unavailable_reason)
-  if [ -n "$reason" ]; then
-    echo "SKIPPED: 32-bit Wine suite not run: $reason"
-    exit $skipped_exit_code
-  fi
-fi
+wine_select_or_skip "$bitness" "32-bit Wine suite"
 # Threads that cannot run together here fail without the library as well
 # (tests/wine/thread_control.h): then the threads test is left out, in one line.
 program=$1

@@ -4,6 +4,10 @@
 #
 #   wine_select win32|win64   sets WINE_LOADER, WINEPREFIX, WINEARCH and the
 #                             settings below, and clears DISPLAY.
+#   wine_select_or_skip win32|win64 WHAT
+#                             the same, or, when 32-bit programs cannot run
+#                             here, one line saying that WHAT is not run and
+#                             why, and the exit code ctest reads as skipped.
 
 # Prefixes live outside the clone, one per bitness, and are reused.
 REDIVU_WINE_HOME=${REDIVU_WINE_HOME:-/var/tmp/redivu_syst_Kv-wine}
@@ -39,5 +43,16 @@ wine32_unavailable_reason() {
     echo "this kernel runs no 32-bit x86 code and the qemu-i386 entry of binfmt_misc is disabled (tools/setup-wine.sh enables it as root)"
   else
     echo "the 32-bit Wine loader does not start even with qemu-i386 registered"
+  fi
+}
+
+wine_select_or_skip() {
+  wine_select "$1" || exit 1
+  [ "$1" = win32 ] || return 0
+  local reason
+  reason=$(wine32_unavailable_reason)
+  if [ -n "$reason" ]; then
+    echo "SKIPPED: $2 not run: $reason"
+    exit 77
   fi
 }
