@@ -23,7 +23,9 @@ struct DoubleWords {
     std::uint32_t high;
 };
 constexpr DoubleWords words_of(double x) { return std::bit_cast<DoubleWords>(x); }
-constexpr double double_from_words(DoubleWords words) { return std::bit_cast<double>(words); }
+constexpr double double_from_words(DoubleWords words) {
+    return std::bit_cast<double>((std::uint64_t{words.high} << 32) | words.low);
+}
 
 // The layout of an IEEE 754 double.
 inline constexpr int kFractionBits = 52;

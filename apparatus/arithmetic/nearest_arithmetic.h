@@ -25,15 +25,23 @@ constexpr std::uint32_t kHalfWord = std::uint32_t{1} << 31;
 
 constexpr std::uint64_t join(std::uint32_t high, std::uint32_t low) { return (std::uint64_t{high} << 32) | low; }
 
-// a × b, all 64 bits, as two words. (The high word is written as a product's
-// high part and the low word as a 32-bit product: the compiler then never
-// holds a 64-bit product, which a 32-bit target may keep on the stack.)
-struct WordPair {
-    std::uint32_t high;
-    std::uint32_t low;
+// a × b, where b has up to 54 bits: the bits above the lowest 32 (at most
+// 54) and the lowest 32. A 64-bit target forms it in one multiply; a 32-bit
+// one in two 32 × 32-bit multiplies, the low one split into its two words at
+// once (its low word written as a 32-bit product), so that the compiler never
+// holds a 64-bit product that it would keep on the stack.
+struct Product {
+    std::uint64_t upper;   // the bits above the lowest 32
+    std::uint32_t lowest;  // the lowest 32 bits
 };
-constexpr WordPair multiply(std::uint32_t a, std::uint32_t b) {
-    return {static_cast<std::uint32_t>((std::uint64_t{a} * b) >> 32), a * b};
+constexpr Product multiply(std::uint32_t a, std::uint32_t b_high, std::uint32_t b_low) {
+#if defined(__SIZEOF_INT128__)
+    const unsigned __int128 product = static_cast<unsigned __int128>(join(b_high, b_low)) * a;
+    return {static_cast<std::uint64_t>(product >> 32), static_cast<std::uint32_t>(product)};
+#else
+    const auto low_high = static_cast<std::uint32_t>((std::uint64_t{a} * b_low) >> 32);
+    return {std::uint64_t{a} * b_high + low_high, a * b_low};
+#endif
 }
 
 // The carry out of the addition that gave `sum` from `term` and another
@@ -151,9 +159,9 @@ private:
         // rounded to nearest: kept goes up when tail is above one half, or at
         // one half when kept is odd, that is when tail with the lowest bit of
         // kept put into its own lowest bit is above one half.
-        const WordPair low_product = multiply(normalized, row.multiplier_low);
-        const std::uint64_t kept = std::uint64_t{normalized} * row.multiplier_high + low_product.high;
-        const std::uint32_t tail = low_product.low | (low_word(kept) & 1);
+        const Product product = multiply(normalized, row.multiplier_high, row.multiplier_low);
+        const std::uint64_t kept = product.upper;
+        const std::uint32_t tail = product.lowest | (low_word(kept) & 1);
         const std::uint64_t sum = kept + (tail > kHalfWord ? 1 : 0) + join(row.offset_high, row.offset_low);
         return {high_word(sum), low_word(sum), row.exponent_field_less_one};
     }
