@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "exports/conversions.h"
 #include "apparatus/arithmetic/nearest_arithmetic.h"
@@ -41,6 +42,27 @@ TEST(MultiplyAddToNearest, AroundEveryPowerOfTwo) {
         }
     }
     ASSERT_TRUE(agrees(UINT32_MAX, kSlope, 3));
+}
+
+// Channels up to the offset are computed when the table is built, and may
+// round off up to three bits; the first channels above it round off one at
+// most. Both sides of that line, for every offset and factors at the ends of
+// [1, 2) and between.
+TEST(MultiplyAddToNearest, SmallChannelsAroundEveryOffset) {
+    std::vector<double> factors = {1.0, kSlope, 1.5, double_from_bits(0x3FFFFFFFFFFFFFFF)};
+    std::mt19937_64 random(20261215);
+    for (int i = 0; i < 60; ++i) factors.push_back(double_from_bits(0x3FF0000000000000 | (random() & 0x000FFFFFFFFFFFFF)));
+    for (std::uint32_t offset = 0; offset < 8; ++offset) {
+        for (const double factor : factors) {
+            const NearestMultiplyAdd row(factor, offset);
+            for (std::uint32_t u = 0; u <= 256; ++u) {
+                const double want = reference(u, factor, offset);
+                ASSERT_EQ(bits_of(row(u)), bits_of(want))
+                    << "u = " << u << ", factor bits " << std::hex << bits_of(factor) << std::dec << ", offset "
+                    << offset << ": got " << row(u) << ", want " << want;
+            }
+        }
+    }
 }
 
 TEST(MultiplyAddToNearest, RandomChannelsFactorsAndOffsets) {
