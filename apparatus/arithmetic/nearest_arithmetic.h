@@ -26,21 +26,35 @@ constexpr std::uint32_t kHalfWord = std::uint32_t{1} << 31;
 constexpr std::uint64_t join(std::uint32_t high, std::uint32_t low) { return (std::uint64_t{high} << 32) | low; }
 
 // a × b, where b has up to 54 bits: the bits above the lowest 32 (at most
-// 54) and the lowest 32. A 64-bit target forms it in one multiply; a 32-bit
-// one in two 32 × 32-bit multiplies, the low one split into its two words at
-// once (its low word written as a 32-bit product), so that the compiler never
-// holds a 64-bit product that it would keep on the stack.
+// 54) and the lowest 32.
 struct Product {
     std::uint64_t upper;   // the bits above the lowest 32
     std::uint32_t lowest;  // the lowest 32 bits
 };
-constexpr Product multiply(std::uint32_t a, std::uint32_t b_high, std::uint32_t b_low) {
-#if defined(__SIZEOF_INT128__)
-    const unsigned __int128 product = static_cast<unsigned __int128>(join(b_high, b_low)) * a;
-    return {static_cast<std::uint64_t>(product >> 32), static_cast<std::uint32_t>(product)};
-#else
+
+// In two 32 × 32-bit multiplies, the low one split into its two words at once
+// (its low word written as a 32-bit product), so that a 32-bit target never
+// holds a 64-bit product, which it would keep on the stack.
+constexpr Product multiply_in_words(std::uint32_t a, std::uint32_t b_high, std::uint32_t b_low) {
     const auto low_high = static_cast<std::uint32_t>((std::uint64_t{a} * b_low) >> 32);
     return {std::uint64_t{a} * b_high + low_high, a * b_low};
+}
+
+#if defined(__SIZEOF_INT128__)
+// In one 64 × 64-bit multiply, where the target has one.
+constexpr Product multiply_at_once(std::uint32_t a, std::uint32_t b_high, std::uint32_t b_low) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(join(b_high, b_low)) * a;
+    return {static_cast<std::uint64_t>(product >> 32), static_cast<std::uint32_t>(product)};
+}
+#endif
+
+// The form this target computes with. (The proofs, run on a 64-bit target,
+// check that the two give the same products: tools/arithmetic_proofs.)
+constexpr Product multiply(std::uint32_t a, std::uint32_t b_high, std::uint32_t b_low) {
+#if defined(__SIZEOF_INT128__)
+    return multiply_at_once(a, b_high, b_low);
+#else
+    return multiply_in_words(a, b_high, b_low);
 #endif
 }
 

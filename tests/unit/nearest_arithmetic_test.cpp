@@ -65,6 +65,23 @@ TEST(MultiplyAddToNearest, SmallChannelsAroundEveryOffset) {
     }
 }
 
+#if defined(__SIZEOF_INT128__)
+// A 32-bit target forms the products in 32-bit words, this one at once: the
+// two must agree for any channel and any multiplier of up to 54 bits.
+TEST(MultiplyAddToNearest, ProductInWordsEqualsProductAtOnce) {
+    std::mt19937_64 random(20261216);
+    for (int i = 0; i < 1000000; ++i) {
+        const auto a = static_cast<std::uint32_t>(random());
+        const auto b_high = static_cast<std::uint32_t>(random() >> 42);  // 22 bits
+        const auto b_low = static_cast<std::uint32_t>(random());
+        const nearest_detail::Product in_words = nearest_detail::multiply_in_words(a, b_high, b_low);
+        const nearest_detail::Product at_once = nearest_detail::multiply_at_once(a, b_high, b_low);
+        ASSERT_TRUE(in_words.upper == at_once.upper && in_words.lowest == at_once.lowest)
+            << "row " << i << ": " << a << " x (" << b_high << " << 32 | " << b_low << ")";
+    }
+}
+#endif
+
 TEST(MultiplyAddToNearest, RandomChannelsFactorsAndOffsets) {
     std::mt19937_64 random(20261214);
     for (int i = 0; i < 2000000; ++i) {

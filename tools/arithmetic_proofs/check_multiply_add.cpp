@@ -6,7 +6,10 @@
 // The library computes under the hostile floating-point states in turn (one
 // per block of 2^16 channels), which it must neither heed nor change nor
 // raise a flag in. Channels 4 and up go through the channel table as stdead
-// does; 0 to 3, live rows there, through the same arithmetic directly.
+// does; 0 to 3, live rows there, through the same arithmetic directly. A
+// 64-bit build also checks, for every k, that the products a 32-bit target
+// forms in 32-bit words equal the ones it forms in one multiply: the rest of
+// the arithmetic is the same source on both.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -25,6 +28,9 @@ namespace {
 constexpr double kSlope = redivu::double_from_bits(0x3FF199999999999A);  // 1.1
 constexpr std::uint32_t kOffset = 3;
 using redivu::apparatus::kDefaultInputRow;
+// The row multiplies by the factor's significand or by twice it.
+constexpr std::uint64_t kSignificand = (redivu::bits_of(kSlope) & redivu::kFractionMask) | (redivu::kFractionMask + 1);
+constexpr std::uint64_t kRowMultipliers[] = {kSignificand, 2 * kSignificand};
 constexpr std::uint32_t kFirstDefaultChannel = 4;
 constexpr std::uint64_t kBlock = 1 << 16;
 constexpr int kMismatchesShown = 10;
@@ -73,6 +79,25 @@ int main(int argc, char **argv) {
                 })) {
                 ++found.mismatches;
             }
+#if defined(__SIZEOF_INT128__)
+            // The product as a 32-bit target forms it, in words, against the
+            // one multiply this build uses: with every u as the multiplier's
+            // partner, both multipliers of the row.
+            for (std::uint64_t u = begin; u <= end; ++u) {
+                for (const std::uint64_t multiplier : kRowMultipliers) {
+                    namespace detail = redivu::nearest_detail;
+                    const auto high = static_cast<std::uint32_t>(multiplier >> 32);
+                    const auto low = static_cast<std::uint32_t>(multiplier);
+                    const detail::Product in_words = detail::multiply_in_words(static_cast<std::uint32_t>(u), high, low);
+                    const detail::Product at_once = detail::multiply_at_once(static_cast<std::uint32_t>(u), high, low);
+                    if (in_words.upper == at_once.upper && in_words.lowest == at_once.lowest) continue;
+                    ++found.mismatches;
+                    if (shown++ < kMismatchesShown) {
+                        std::printf("u = %" PRIu64 " times %#" PRIx64 ": the two product forms differ\n", u, multiplier);
+                    }
+                }
+            }
+#endif
             for (std::uint64_t u = begin; u <= end; ++u) {
                 ++found.checked;
                 if (got[u - begin] == expected[u - begin]) continue;
