@@ -7,6 +7,8 @@
 #include <xmmintrin.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "tests/support/hostile_floating_point.h"
@@ -55,13 +57,32 @@ public:
     ScopedFloatingPointState(const ScopedFloatingPointState &) = delete;
     ScopedFloatingPointState &operator=(const ScopedFloatingPointState &) = delete;
 
-    // MXCSR and the x87 control word as the code under test left them.
-    std::uint32_t mxcsr() const { return _mm_getcsr(); }
-    std::uint16_t x87_control() const { return read_x87_control(); }
-
 private:
     std::uint16_t saved_x87_control_;
     std::uint32_t saved_mxcsr_;
 };
+
+// MXCSR and the x87 control word as the code under test left them.
+struct ControlsLeft {
+    std::uint32_t mxcsr;
+    std::uint16_t x87_control;
+};
+
+// Runs `body` under `state` and reads the controls it left, before the
+// state found is put back.
+template <typename Body>
+ControlsLeft run_under(const FloatingPointState &state, Body body) {
+    const ScopedFloatingPointState scope(state);
+    body();
+    return {_mm_getcsr(), read_x87_control()};
+}
+
+// One line on the states left out: those that unmask an exception plain
+// rounding raises would trap in the process's own arithmetic.
+inline void say_states_left_out() {
+    std::printf("floating-point states: %zu of the %zu hostile ones; the others unmask inexact, underflow or "
+                "denormal, which a real processor traps on in any arithmetic (the emulated host's suite runs them)\n",
+                native_states().size(), std::size(kHostileStates));
+}
 
 }  // namespace redivu::hostile

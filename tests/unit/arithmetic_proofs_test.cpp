@@ -56,27 +56,20 @@ std::vector<double> sampled_doubles() {
 
 class UnderHostileState : public ::testing::TestWithParam<hostile::FloatingPointState> {
 protected:
+    static void say_states_left_out_once() {
+        static const bool said = (hostile::say_states_left_out(), true);
+        (void)said;
+    }
+
     // Runs `body` under the state; the state must come back unchanged, with
     // no exception flag raised.
     template <typename Body>
     void run(Body body) {
-        static const bool said = (std::printf("arithmetic proofs: %zu of the %zu hostile floating-point states; the "
-                                              "others unmask inexact, underflow or denormal, which this processor "
-                                              "traps on in any arithmetic\n",
-                                              hostile::native_states().size(), std::size(hostile::kHostileStates)),
-                                  true);
-        (void)said;
+        say_states_left_out_once();
         const hostile::FloatingPointState &state = GetParam();
-        std::uint32_t mxcsr_after;
-        std::uint16_t x87_after;
-        {
-            hostile::ScopedFloatingPointState scope(state);
-            body();
-            mxcsr_after = scope.mxcsr();
-            x87_after = scope.x87_control();
-        }
-        EXPECT_EQ(mxcsr_after, state.mxcsr) << state.name << ": MXCSR changed or a flag was raised";
-        EXPECT_EQ(x87::control_bits(x87_after), x87::control_bits(state.x87_control)) << state.name;
+        const hostile::ControlsLeft left = hostile::run_under(state, body);
+        EXPECT_EQ(left.mxcsr, state.mxcsr) << state.name << ": MXCSR changed or a flag was raised";
+        EXPECT_EQ(x87::control_bits(left.x87_control), x87::control_bits(state.x87_control)) << state.name;
     }
 };
 

@@ -45,25 +45,12 @@ BlockOutcome run_blocks(std::uint64_t block_count, unsigned threads, Check check
 // or a control bit changed.
 template <typename Body>
 bool under_state(const hostile::FloatingPointState &state, Body body) {
-    std::uint32_t mxcsr_after;
-    std::uint16_t x87_after;
-    {
-        hostile::ScopedFloatingPointState scope(state);
-        body();
-        mxcsr_after = scope.mxcsr();
-        x87_after = scope.x87_control();
+    const hostile::ControlsLeft left = hostile::run_under(state, body);
+    if (left.mxcsr == state.mxcsr && x87::control_bits(left.x87_control) == x87::control_bits(state.x87_control)) {
+        return true;
     }
-    if (mxcsr_after == state.mxcsr && x87::control_bits(x87_after) == x87::control_bits(state.x87_control)) return true;
-    std::printf("under %s: MXCSR %#x, x87 control %#x afterwards\n", state.name, mxcsr_after, x87_after);
+    std::printf("under %s: MXCSR %#x, x87 control %#x afterwards\n", state.name, left.mxcsr, left.x87_control);
     return false;
-}
-
-// One line on the states left out: those that unmask an exception plain
-// rounding raises would trap in this tool's own arithmetic.
-inline void say_states_left_out() {
-    std::printf("floating-point states: %zu of the %zu hostile ones; the others unmask inexact, underflow or "
-                "denormal, which a real processor traps on in any arithmetic (the emulated host's suite runs them)\n",
-                hostile::native_states().size(), std::size(hostile::kHostileStates));
 }
 
 inline unsigned default_threads() {

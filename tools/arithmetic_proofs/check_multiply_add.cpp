@@ -58,7 +58,7 @@ int main(int argc, char **argv) {
     }
 
     std::atomic<int> shown{0};
-    redivu::proofs::say_states_left_out();
+    redivu::hostile::say_states_left_out();
     const auto start = std::chrono::steady_clock::now();
     const std::uint64_t blocks = (last - first) / kBlock + 1;
     const redivu::proofs::BlockOutcome outcome = redivu::proofs::run_blocks(

@@ -76,7 +76,7 @@ int main(int argc, char **argv) {
         return found;
     };
 
-    redivu::proofs::say_states_left_out();
+    redivu::hostile::say_states_left_out();
     const auto start = std::chrono::steady_clock::now();
     // The edge values under every state, then the random blocks, each
     // under the next state.
