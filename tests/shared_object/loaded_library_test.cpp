@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,18 +21,6 @@ namespace {
 // Values written on every channel, as an int32 and as a double.
 constexpr calls::Argument kValuesWritten[] = {{5, 2.0}, {-1, -3.0}, {77, 123.0}, {7, 3e9}};
 
-std::vector<calls::Arguments> argument_sets() {
-    std::vector<calls::Arguments> sets;
-    for (const std::int32_t k : expect::kRepresentativeChannels) {
-        for (const calls::Argument &value : kValuesWritten) {
-            sets.push_back({calls::Argument{k, static_cast<double>(k)}, value});
-        }
-    }
-    for (const expect::DoubleChannelRow &row : expect::kDoubleChannels) {
-        sets.push_back({calls::Argument{row.selects, row.channel}, kValuesWritten[0]});
-    }
-    return sets;
-}
 
 class LoadedLibrary : public ::testing::Test {
 protected:
@@ -55,7 +44,9 @@ TEST_F(LoadedLibrary, ResolvesEveryNameOfTheExportList) {
 }
 
 TEST_F(LoadedLibrary, EveryFixedRowAnswersAsTheModelSays) {
-    const std::vector<calls::Arguments> sets = argument_sets();
+    // The double channel arguments with the first value only.
+    const std::vector<calls::Arguments> sets =
+        calls::channel_argument_sets(kValuesWritten, std::span(kValuesWritten).first(1));
     int checked = 0;
     int live = 0;
     for (const calls::ResolvedExport &e : exports) {

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdio>
 
+#include "tests/support/expectations.h"
+
 namespace redivu::calls {
 
 Outcome outcome_of(double value) { return {std::bit_cast<std::uint64_t>(value), nullptr}; }
@@ -43,6 +45,20 @@ std::vector<ResolvedExport> resolve_all(void *handle) {
         resolved.push_back({&e, handle == nullptr ? nullptr : dlsym(handle, name.c_str())});
     }
     return resolved;
+}
+
+std::vector<Arguments> channel_argument_sets(std::span<const Argument> values,
+                                             std::span<const Argument> values_on_double_channels) {
+    std::vector<Arguments> sets;
+    for (const std::int32_t k : expect::kRepresentativeChannels) {
+        for (const Argument &value : values) sets.push_back({Argument{k, static_cast<double>(k)}, value});
+    }
+    for (const expect::DoubleChannelRow &row : expect::kDoubleChannels) {
+        for (const Argument &value : values_on_double_channels) {
+            sets.push_back({Argument{row.selects, row.channel}, value});
+        }
+    }
+    return sets;
 }
 
 std::vector<ResolvedExport> resolve_in_this_program() { return resolve_all(dlopen(nullptr, RTLD_NOW)); }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -57,6 +58,12 @@ struct Argument {
     double real = 0.0;
 };
 using Arguments = std::array<Argument, kMaxParameters>;
+
+// Argument sets for the value operations: every representative channel of
+// tests/support/expectations.h with each value of `values`, then every double
+// channel argument there with each value of `values_on_double_channels`.
+std::vector<Arguments> channel_argument_sets(std::span<const Argument> values,
+                                             std::span<const Argument> values_on_double_channels);
 
 template <typename T>
 T argument_as(const Argument &a) {

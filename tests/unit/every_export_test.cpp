@@ -24,20 +24,6 @@ constexpr PlatformReadings kReadings{0x80000001, 42, 517, 1};
 constexpr calls::Argument kValuesWritten[] = {{1, 1.0}, {0, 0.5}, {2, 0.95}, {-1, -5.0},
                                               {5, 1.4}, {3, 0.9}, {7, 3e9}};
 
-std::vector<calls::Arguments> argument_sets() {
-    std::vector<calls::Arguments> sets;
-    for (const std::int32_t k : expect::kRepresentativeChannels) {
-        for (const calls::Argument &value : kValuesWritten) {
-            sets.push_back({calls::Argument{k, static_cast<double>(k)}, value});
-        }
-    }
-    for (const expect::DoubleChannelRow &row : expect::kDoubleChannels) {
-        for (const calls::Argument &value : kValuesWritten) {
-            sets.push_back({calls::Argument{row.selects, row.channel}, value});
-        }
-    }
-    return sets;
-}
 
 std::int64_t reads_of(const fake_platform::CallCounts &counts, Service service) {
     switch (service) {
@@ -55,7 +41,7 @@ std::vector<Tray> commands_of(Tray tray) { return tray == Tray::none ? std::vect
 using EveryExport = WithFakePlatform;
 
 TEST_F(EveryExport, AnswersAsTheModelOfItsRowSays) {
-    const std::vector<calls::Arguments> sets = argument_sets();
+    const std::vector<calls::Arguments> sets = calls::channel_argument_sets(kValuesWritten, kValuesWritten);
     for (const calls::ResolvedExport &resolved : calls::resolve_in_this_program()) {
         const export_list::Export &row = *resolved.row;
         ASSERT_NE(resolved.address, nullptr) << row.name << " is not found by name in this program";
