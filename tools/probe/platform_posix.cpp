@@ -57,6 +57,10 @@ bool ConsoleSession::output_is_terminal() const { return isatty(STDOUT_FILENO) =
 void ConsoleSession::catch_interrupts() {
     struct sigaction action {};
     action.sa_handler = on_interrupt;
+    // A write blocked on a slow terminal goes on after the signal instead of
+    // failing with EINTR, which would end a clean Ctrl-C as a write error;
+    // the pause between refreshes still wakes (nanosleep is never restarted).
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
