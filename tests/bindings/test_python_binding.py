@@ -14,6 +14,7 @@ import unittest
 import expected_tables
 import export_list
 import redivu_syst_kv
+from tray_log import TrayLogMixin
 
 HEADER_DECLARATION = re.compile(
     r"REDIVU_API\s+(double|int32_t|const char \*)\s*REDIVU_(STDCALL|CDECL)\s+(\w+)\(([^)]*)\);")
@@ -159,22 +160,17 @@ class DriverTest(unittest.TestCase):
                     method(*arguments)
 
 
-class TrayRoutingTest(unittest.TestCase):
-    """Against a build of the library whose tray commands go to a log file:
-    the one place where a test may write output 0."""
+class TrayRecordingTestCase(TrayLogMixin, unittest.TestCase):
+    """A driver on the build of the library whose tray commands go to the log."""
 
     def setUp(self):
-        self.log = tempfile.NamedTemporaryFile(prefix="redivu-tray-", delete=False)
-        self.log.close()
-        os.environ["REDIVU_TRAY_LOG"] = self.log.name
+        super().setUp()
         self.driver = redivu_syst_kv.Driver(os.environ["REDIVU_TRAY_RECORDING_LIBRARY"])
 
-    def tearDown(self):
-        os.unlink(self.log.name)
 
-    def commands(self):
-        with open(self.log.name, encoding="ascii") as log:
-            return log.read().split()
+class TrayRoutingTest(TrayRecordingTestCase):
+    """Against a build of the library whose tray commands go to a log file:
+    the one place where a test may write output 0."""
 
     def test_writes_reach_the_tray_only_on_channel_zero(self):
         tables = expected_tables.load()
@@ -184,7 +180,7 @@ class TrayRoutingTest(unittest.TestCase):
                 self.driver.write(kind, row["channel"], row["value"])
                 if row["tray"] != "none":
                     expected.append(row["tray"])
-        self.assertEqual(self.commands(), expected)
+        self.assertEqual(self.tray_commands(), expected)
 
 
 INT32_RANGE = "an integer from -2147483648 to 2147483647"
@@ -252,21 +248,6 @@ TAKEN = [
 ]
 
 
-class TrayRecordingTestCase(unittest.TestCase):
-    def setUp(self):
-        self.log = tempfile.NamedTemporaryFile(prefix="redivu-tray-", delete=False)
-        self.log.close()
-        os.environ["REDIVU_TRAY_LOG"] = self.log.name
-        self.driver = redivu_syst_kv.Driver(os.environ["REDIVU_TRAY_RECORDING_LIBRARY"])
-
-    def tearDown(self):
-        os.unlink(self.log.name)
-
-    def commands(self):
-        with open(self.log.name, encoding="ascii") as log:
-            return log.read().split()
-
-
 class ArgumentTest(TrayRecordingTestCase):
     def test_refused_arguments_raise_and_say_why(self):
         for index, (call, exception, message) in enumerate(REFUSED):
@@ -275,7 +256,7 @@ class ArgumentTest(TrayRecordingTestCase):
                     call(self.driver)
                 self.assertIs(type(raised.exception), exception, f"row {index}")
                 self.assertRegex(str(raised.exception), message, f"row {index}")
-        self.assertEqual(self.commands(), [])
+        self.assertEqual(self.tray_commands(), [])
 
     def test_taken_arguments_reach_the_library_exactly(self):
         expected_commands = []
@@ -285,7 +266,7 @@ class ArgumentTest(TrayRecordingTestCase):
                 self.assertEqual(actual, result, f"row {index}: {actual!r}")
                 self.assertIs(type(actual), type(result), f"row {index}")
             expected_commands += commands
-        self.assertEqual(self.commands(), expected_commands)
+        self.assertEqual(self.tray_commands(), expected_commands)
 
 
 class LoadErrorTest(unittest.TestCase):
