@@ -17,8 +17,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$cc" -O2 "$(dirname "$0")/qemu_user_caller.c" -o "$work/caller" -ldl
 
+# One instruction per block: -one-insn-per-tb from QEMU 8.1, -singlestep before.
+one_per_block=-singlestep
+if "$qemu" -h | grep -q -- -one-insn-per-tb; then one_per_block=-one-insn-per-tb; fi
+
 executed() {  # executed LIBRARY EXPORT SHAPE COUNT
-  "$qemu" -singlestep -d nochain,exec -D "$work/log" -L "$root" "$work/caller" "$@"
+  "$qemu" "$one_per_block" -d nochain,exec -D "$work/log" -L "$root" "$work/caller" "$@"
   grep -c '^Trace' "$work/log"
 }
 
