@@ -77,10 +77,10 @@ constexpr std::size_t words_for(std::uint32_t count) { return (kWordBytes + coun
 constexpr std::size_t kLongestTextWords = words_for(texts::longest_count);
 static_assert(kLongestTextWords == 9, "the moves below are written out for texts of 2 to 9 words");
 
-void write_copy(Slot &slot, const Word *source, std::uint32_t count) {
+void write_copy(Slot &slot, const Word *source) {
     // The words moved one after the other, entered at the text's length:
     // no loop to count, one indirect jump.
-    switch (words_for(count)) {
+    switch (words_for(source[0])) {
         case 9: move_word(slot, source, 8); [[fallthrough]];
         case 8: move_word(slot, source, 7); [[fallthrough]];
         case 7: move_word(slot, source, 6); [[fallthrough]];
@@ -99,14 +99,13 @@ void write_copy(Slot &slot, const Word *source, std::uint32_t count) {
 
 const char *copy_text(const char *text) {
     const Word *source = reinterpret_cast<const Word *>(text - kWordBytes);
-    const std::uint32_t count = source[0];
     for (;;) {
         const std::uint32_t ticket = next_ticket.fetch_add(1, std::memory_order_seq_cst);
         Slot &slot = ring[ticket & (kTextCopySlots - 1)];
         std::uint32_t expected = kFree;
         if (!slot.claim.compare_exchange_strong(expected, kBeingWritten, std::memory_order_seq_cst)) continue;
         const bool written = is_fresh(ticket);
-        if (written) write_copy(slot, source, count);
+        if (written) write_copy(slot, source);
         slot.claim.store(kFree, std::memory_order_release);
         if (written && is_fresh(ticket)) return reinterpret_cast<const char *>(&slot.words[1]);
     }
