@@ -98,6 +98,17 @@ void on_page_fault(int, siginfo_t *info, void *) {
     mprotect(reinterpret_cast<void *>(page_hold.page), page_hold.page_size, page_hold.restored_protection);
 }
 
+// ThreadSanitizer runs every atomic operation inside its runtime, under locks
+// of its own: a thread stopped there holds them, and the thread that should go
+// on waits for it.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadsCanBeHeldInsideAtomics = false;
+#else
+constexpr bool kThreadsCanBeHeldInsideAtomics = true;
+#endif
+constexpr const char *kWhyThreadsCannotBeHeld =
+    "ThreadSanitizer's atomics take its own locks: a held thread would stop the others";
+
 std::uintptr_t page_of(std::uintptr_t address) { return address & ~(page_hold.page_size - 1); }
 
 // Holds a thread calling ctitre() at the fault page_hold describes while this
@@ -139,6 +150,7 @@ bool hold_ctitre_and_check(int protection, std::uint32_t calls_while_held) {
 // while the other thread goes twice round the ring: once it goes on, its
 // ticket is two rounds old and the slot holds a copy handed out meanwhile.
 TEST(HeldCopyWriter, AtItsFirstStoreIntoItsSlot) {
+    if (!kThreadsCanBeHeldInsideAtomics) GTEST_SKIP() << kWhyThreadsCannotBeHeld;
     const ScopedHandler handler(SIGSEGV, on_page_fault);
     page_hold.page_size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     page_hold.restored_protection = PROT_READ | PROT_WRITE;
@@ -183,6 +195,7 @@ TEST(HeldCopyWriter, AtItsFirstStoreIntoItsSlot) {
 // just before the held thread's slot comes up again: if it handed out its
 // copy there, the very next copies would reach it.
 TEST(HeldCopyWriter, WhileWritingItsCopy) {
+    if (!kThreadsCanBeHeldInsideAtomics) GTEST_SKIP() << kWhyThreadsCannotBeHeld;
     const ScopedHandler handler(SIGSEGV, on_page_fault);
     page_hold.page_size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     page_hold.restored_protection = PROT_READ;
@@ -208,6 +221,7 @@ void on_hold_signal(int, siginfo_t *, void *) {
 }
 
 TEST(HeldCopyWriter, AnywhereInTheCallWritesNoCopyHandedOutMeanwhile) {
+    if (!kThreadsCanBeHeldInsideAtomics) GTEST_SKIP() << kWhyThreadsCannotBeHeld;
     constexpr int kHolds = 300;
     const ScopedHandler handler(SIGUSR1, on_hold_signal);
     constexpr long kUnlimited = 1L << 62;
