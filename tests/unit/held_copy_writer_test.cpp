@@ -111,6 +111,27 @@ constexpr const char *kWhyThreadsCannotBeHeld =
 
 std::uintptr_t page_of(std::uintptr_t address) { return address & ~(page_hold.page_size - 1); }
 
+// The protection the process maps `address` with, from /proc/self/maps (a
+// read-only data page shares its mapping with code on some targets).
+int protection_of(std::uintptr_t address) {
+    std::FILE *maps = std::fopen("/proc/self/maps", "r");
+    if (maps == nullptr) return PROT_READ;
+    int protection = PROT_READ;
+    unsigned long from = 0;
+    unsigned long to = 0;
+    char mode[5] = {};
+    char line[512];
+    while (std::fgets(line, sizeof line, maps) != nullptr) {
+        if (std::sscanf(line, "%lx-%lx %4s", &from, &to, mode) == 3 && address >= from && address < to) {
+            protection = (mode[0] == 'r' ? PROT_READ : 0) | (mode[1] == 'w' ? PROT_WRITE : 0) |
+                         (mode[2] == 'x' ? PROT_EXEC : 0);
+            break;
+        }
+    }
+    std::fclose(maps);
+    return protection;
+}
+
 // Holds a thread calling ctitre() at the fault page_hold describes while this
 // thread makes `calls_while_held` copies, then lets it go on. Checks that the
 // held thread's copy and the copies made meanwhile are intact, and that the
@@ -198,9 +219,9 @@ TEST(HeldCopyWriter, WhileWritingItsCopy) {
     if (!kThreadsCanBeHeldInsideAtomics) GTEST_SKIP() << kWhyThreadsCannotBeHeld;
     const ScopedHandler handler(SIGSEGV, on_page_fault);
     page_hold.page_size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    page_hold.restored_protection = PROT_READ;
     const auto text = reinterpret_cast<std::uintptr_t>(stdtitre());
     page_hold.page = page_of(text - sizeof(std::uint32_t));
+    page_hold.restored_protection = protection_of(page_hold.page);
     page_hold.held_from = text - sizeof(std::uint32_t);
     page_hold.held_to = text + texts::title.count + 1;
     ASSERT_EQ(page_of(page_hold.held_to - 1), page_hold.page) << "the title lies across two pages";
@@ -224,7 +245,7 @@ TEST(HeldCopyWriter, AnywhereInTheCallWritesNoCopyHandedOutMeanwhile) {
     if (!kThreadsCanBeHeldInsideAtomics) GTEST_SKIP() << kWhyThreadsCannotBeHeld;
     constexpr int kHolds = 300;
     const ScopedHandler handler(SIGUSR1, on_hold_signal);
-    constexpr long kUnlimited = 1L << 62;
+    constexpr long kUnlimited = LONG_MAX;
     std::atomic<bool> stop{false};
     std::atomic<long> calls{0};
     std::atomic<long> calls_allowed{kUnlimited};
