@@ -49,6 +49,8 @@ class WheelsTest(unittest.TestCase):
         cls.wheels = sorted(os.listdir(cls.folder))
         for missing in cls.missing:
             print(f"SKIPPED: no wheel checked for {missing}")
+        print("NOTE: the ARM and Windows wheels are checked from their files only; installing and loading is run "
+              "with the x86_64 wheel (packaging.python_wheel), no Python of those targets runs here")
 
     def test_every_wheel_is_honest_to_its_tags(self):
         with tempfile.TemporaryDirectory() as scratch:
