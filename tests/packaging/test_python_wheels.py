@@ -6,6 +6,8 @@ themselves, each on a wheel with one known fault."""
 import json
 import os
 import shutil
+import subprocess
+import sys
 import tempfile
 import unittest
 import zipfile
@@ -16,6 +18,18 @@ import wheel_checks
 VERSION = os.environ["REDIVU_PROJECT_VERSION"]
 LIBRARY = os.environ["REDIVU_LIBRARY"]
 LINUX_TARGET = "linux"
+
+
+def source_tree():
+    """The files and folders of the source tree, less the top build/ and .git and Python's caches."""
+    paths = {os.path.relpath(os.path.join(folder, name), python_wheel.ROOT)
+             for folder, folders, names in os.walk(python_wheel.ROOT) for name in names + folders}
+    return {path for path in paths
+            if path.split(os.sep)[0] not in ("build", ".git") and "__pycache__" not in path.split(os.sep)}
+
+
+# Before any wheel is made here.
+SOURCE_TREE_BEFORE = source_tree()
 
 
 def dist_folders():
@@ -67,6 +81,14 @@ class WheelsTest(unittest.TestCase):
 
     def test_the_version_is_the_projects(self):
         self.assertEqual(python_wheel.project_version(), VERSION)
+
+    def test_the_command_by_hand_writes_only_into_its_output_folder(self):
+        with tempfile.TemporaryDirectory() as output:
+            subprocess.run([sys.executable, os.path.join(python_wheel.ROOT, "packaging", "python_wheel.py"),
+                            "--output", output, f"--library-folder={LINUX_TARGET}={os.path.dirname(LIBRARY)}"],
+                           cwd=python_wheel.ROOT, check=True, capture_output=True)
+            self.assertIn(python_wheel.wheel_name(VERSION, ["any"]), os.listdir(output))
+        self.assertEqual(source_tree() - SOURCE_TREE_BEFORE, set())
 
     def test_same_inputs_give_the_same_bytes(self):
         with tempfile.TemporaryDirectory() as again:
