@@ -109,7 +109,7 @@ configure_file(${debian_templates}/changelog.in ${debian_files}/changelog @ONLY)
 add_custom_command(OUTPUT ${debian_files}/changelog.gz
   COMMAND gzip -9nc ${debian_files}/changelog > ${debian_files}/changelog.gz
   DEPENDS ${debian_files}/changelog VERBATIM)
-add_custom_target(redivu_debian_changelog DEPENDS ${debian_files}/changelog.gz)
+add_custom_target(redivu_debian_changelog ALL DEPENDS ${debian_files}/changelog.gz)
 add_dependencies(redivu_installed_files redivu_debian_changelog)
 
 foreach(pair library:${runtime_package} development:${dev_package} probe:${tool_package})

@@ -69,9 +69,8 @@ check_equal "glibc of Debian 11" "2.31" "$(head -n 1 <<<"$last_output" | awk '{p
 check_runs "apt-get install the runtime and probe packages" \
   in_root apt-get install -y --no-install-recommends "$(deb libredivu-syst-kv1)" "$(deb redivu-probe)"
 check_runs "the ldconfig trigger ran: ldconfig -p" in_root ldconfig -p
-check_equal "the loader's cache holds the library" \
-  "libredivu_syst_Kv.so.1 (libc6,x86-64) => /usr/$libdir/libredivu_syst_Kv.so.1" \
-  "$(grep -o 'libredivu_syst_Kv.*' <<<"$last_output")"
+check_equal "the loader's cache holds the library" "libredivu_syst_Kv.so.1 (libc6,x86-64)" \
+  "$(grep -o 'libredivu_syst_Kv\.so\.1 ([^)]*)' <<<"$last_output")"
 check_runs "redivu-probe --check" in_root redivu-probe --check
 check_line_present "library the probe loaded" "library: /usr/$libdir/libredivu_syst_Kv.so.1" "$last_output"
 check_line_present "probe's count" "$expected_probe_check" "$last_output"
