@@ -74,6 +74,10 @@ check_equal "the loader's cache holds the library" "libredivu_syst_Kv.so.1 (libc
 check_runs "redivu-probe --check" in_root redivu-probe --check
 check_line_present "library the probe loaded" "library: /usr/$libdir/libredivu_syst_Kv.so.1" "$last_output"
 check_line_present "probe's count" "$expected_probe_check" "$last_output"
+# A refused argument travels as a C++ exception: the unwinder linked into the
+# probe finds its tables with this older C library too.
+check_equal "redivu-probe --bogus: exit status (bad arguments)" 2 \
+  "$(in_root redivu-probe --bogus >/dev/null 2>&1; echo $?)"
 
 check_runs "apt-get install the -dev package" \
   in_root apt-get install -y --no-install-recommends "$(deb libredivu-syst-kv-dev)"
