@@ -29,6 +29,11 @@ $libdir/libredivu_syst_Kv.so
 $libdir/pkgconfig/redivu_syst_Kv.pc
 $(docs $dev)
 share/redivu_syst_Kv/c/example.c
+share/redivu_syst_Kv/dotnet/Driver.cs
+share/redivu_syst_Kv/dotnet/Exports.cs
+share/redivu_syst_Kv/dotnet/Kind.cs
+share/redivu_syst_Kv/dotnet/Text.cs
+share/redivu_syst_Kv/dotnet/example/Example.cs
 share/redivu_syst_Kv/pascal/example.pas
 share/redivu_syst_Kv/pascal/redivu_syst_Kv.pas
 share/redivu_syst_Kv/python/example.py
