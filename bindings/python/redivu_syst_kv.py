@@ -165,6 +165,13 @@ def default_library_file_name():
     return "redivu_syst_Kv.dll" if os.name == "nt" else "libredivu_syst_Kv.so"
 
 
+# What the system's loader is asked for when no file was found: the plain name
+# (a development install's link), then on Linux the versioned name, which the
+# runtime package alone installs.
+SYSTEM_LIBRARY_NAMES = ("redivu_syst_Kv.dll",) if os.name == "nt" else (
+    "libredivu_syst_Kv.so", "libredivu_syst_Kv.so.1")
+
+
 # Where an installed tree keeps the library, seen from share/redivu_syst_Kv/python:
 # bin/ (Windows), lib/, and on Linux the multiarch folder (lib/x86_64-linux-gnu).
 _INSTALLED_LIBRARY_FOLDERS = tuple(
@@ -178,7 +185,7 @@ def find_library(path=None):
     """The library to load: `path` when given; else the one beside this module
     (the one a platform wheel brings), else the one of the installed tree this
     module is in; else the plain file name, for the system's loader to find (an
-    installed Debian package)."""
+    installed Debian package; the Driver also asks for the versioned name)."""
     if path is not None:
         return os.fspath(path)
     here = os.path.dirname(os.path.abspath(__file__))
@@ -209,10 +216,23 @@ def _load(path):
     return c_call, standard_call
 
 
+def _load_found(path):
+    """(path, c_call, standard_call) of `path`, or of the first system name
+    the loader finds when find_library fell back to the plain name."""
+    if path != default_library_file_name():
+        return (path,) + _load(path)
+    first_error = None
+    for name in SYSTEM_LIBRARY_NAMES:
+        try:
+            return (name,) + _load(name)
+        except LibraryLoadError as error:
+            first_error = first_error or error
+    raise first_error
+
+
 class Driver:
     def __init__(self, path=None):
-        path = find_library(path)
-        c_call, standard_call = _load(path)
+        path, c_call, standard_call = _load_found(find_library(path))
         self.path = path
         self.exports = Exports()
         missing = []

@@ -8,6 +8,8 @@ import math
 import os
 import re
 import shutil
+import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -272,6 +274,28 @@ class ArgumentTest(TrayRecordingTestCase):
                 self.assertIs(type(actual), type(result), f"row {index}")
             expected_commands += commands
         self.assertEqual(self.tray_commands(), expected_commands)
+
+
+class SystemLoaderTest(unittest.TestCase):
+    """Driver() with no path and no library beside the module asks the system's
+    loader: for the plain name, and for the versioned one that a runtime-only
+    install (the Debian runtime package) has."""
+
+    def test_no_path_finds_the_plain_or_the_versioned_name(self):
+        for index, file_name in enumerate(("libredivu_syst_Kv.so", "libredivu_syst_Kv.so.1")):
+            with self.subTest(row=index, file_name=file_name), tempfile.TemporaryDirectory() as folder:
+                module_folder = os.path.join(folder, "module")
+                library_folder = os.path.join(folder, "library")
+                os.makedirs(module_folder)
+                os.makedirs(library_folder)
+                shutil.copy(redivu_syst_kv.__file__, module_folder)
+                shutil.copy(os.environ["REDIVU_LIBRARY"], os.path.join(library_folder, file_name))
+                script = "import redivu_syst_kv; d = redivu_syst_kv.Driver(); print(d.path); print(d.title)"
+                env = dict(os.environ, PYTHONPATH=module_folder, LD_LIBRARY_PATH=library_folder)
+                ran = subprocess.run([sys.executable, "-c", script], env=env, cwd=folder, capture_output=True,
+                                     text=True, check=False)
+                self.assertEqual(ran.returncode, 0, f"row {index}: {ran.stderr}")
+                self.assertEqual(ran.stdout.splitlines(), [file_name, "titre Brizane"], f"row {index}")
 
 
 class LoadErrorTest(unittest.TestCase):
