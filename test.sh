@@ -51,10 +51,11 @@ arm_unavailable_reason() {
 }
 
 # The Windows builds come first: the Linux suites test the DLLs in dist/.
-for preset in win32 win64 linux linux-aarch64 linux-armhf asan tsan fuzz; do
+for preset in win32 win64 win-arm64 linux linux-aarch64 linux-armhf asan tsan fuzz; do
   run_suite "build $preset" build_preset "$preset"
 done
-for preset in linux asan tsan fuzz; do
+# win-arm64: the DLL's file (its code runs in the linux preset's emulated host).
+for preset in linux win-arm64 asan tsan fuzz; do
   run_suite "tests $preset" ctest --preset "$preset"
 done
 

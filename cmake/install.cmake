@@ -35,8 +35,11 @@ if(WIN32)
   install(FILES ${REDIVU_CALLER_IMPORT_LIBRARY} ${REDIVU_CALLER_DEFINITION} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 
-# The probe, found by its default beside the library (Windows) or in ../lib.
-install(TARGETS redivu_probe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The probe, found by its default beside the library (Windows) or in ../lib;
+# none in the Windows on ARM64 build (no C++ runtime for it here).
+if(TARGET redivu_probe)
+  install(TARGETS redivu_probe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # The bindings and the examples, as sources.
 install(FILES ${PROJECT_SOURCE_DIR}/bindings/pascal/redivu_syst_Kv.pas ${PROJECT_SOURCE_DIR}/bindings/pascal/example.pas
@@ -67,7 +70,10 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/${PROJECT_NAME}.pc DESTINATION ${R
 
 # Everything the install rules take, and nothing else: tools/package.sh builds
 # this alone (with CMAKE_SKIP_INSTALL_ALL_DEPENDENCY) rather than every target.
-add_custom_target(redivu_installed_files DEPENDS redivu_syst_Kv redivu_probe)
+add_custom_target(redivu_installed_files DEPENDS redivu_syst_Kv)
+if(TARGET redivu_probe)
+  add_dependencies(redivu_installed_files redivu_probe)
+endif()
 if(WIN32)
   add_dependencies(redivu_installed_files redivu_caller_import_library)
 endif()
