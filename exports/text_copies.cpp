@@ -1,9 +1,18 @@
-// Text copies: a fixed ring of slots, claimed one at a time.
+// Text copies: a fixed ring of slots. A call takes a ticket, which names a
+// slot; it wins the slot's claim word, writes its copy, frees the claim word
+// and hands the copy out. Two rules keep every copy handed out intact:
+// - a slot whose claim word another thread holds is passed by (a new ticket
+//   names the next slot), so two threads never write one slot at once;
+// - a ticket is honoured only while it is fresh: fewer than kFreshTickets
+//   tickets issued after it, checked after winning the claim (a thread held
+//   since it took its ticket would write over a newer copy) and again once
+//   the copy is written (a thread held while writing would hand out a copy
+//   whose slot the ring is about to reach). A stale ticket is given up and
+//   the copy is made again under a new one.
 #include "exports/text_copies.h"
 
 #include <atomic>
 
-#include "apparatus/counted_text.h"
 #include "apparatus/texts.h"
 
 namespace redivu {
@@ -11,30 +20,56 @@ namespace {
 
 constexpr std::size_t kSlotBytes = 64;  // one cache line: threads do not share lines
 
-// Texts are moved a 32-bit word at a time, the count word first. Both kinds
-// of source keep their storage to the end of the word that holds the NUL: a
-// constant text is a 4-byte aligned object, a copy a whole slot.
+// Texts are moved a 32-bit word at a time, the count word first. A constant
+// text is a 4-byte aligned object whose storage runs to the end of the word
+// that holds its NUL.
 using Word = std::uint32_t __attribute__((may_alias));
 constexpr std::size_t kWordBytes = sizeof(Word);
+constexpr std::size_t kSlotWords = kSlotBytes / kWordBytes;
 
+// The slot's words: the count word, the bytes and NUL, and last the claim
+// word, which is never part of a copy.
 struct alignas(kSlotBytes) Slot {
-    Word words[kSlotBytes / kWordBytes];
+    Word words[kSlotWords - 1];
+    std::atomic<std::uint32_t> claim;
 };
-// Count word, then the bytes; the slot's final byte is only ever written as 0.
-constexpr std::uint32_t kSlotCapacity = kSlotBytes - kWordBytes - 1;
+static_assert(sizeof(Slot) == kSlotBytes);
+constexpr std::uint32_t kSlotCapacity = kSlotBytes - 2 * kWordBytes - 1;
 static_assert(texts::longest_count <= kSlotCapacity, "a slot must hold the longest text");
 static_assert((kTextCopySlots & (kTextCopySlots - 1)) == 0, "slot index wraps by masking");
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free, "claims never wait for another thread");
 
-// Zero-initialised storage and a lock-free counter: nothing to construct,
+constexpr std::uint32_t kFree = 0;
+constexpr std::uint32_t kBeingWritten = 1;
+
+// A finished copy was fresh (next ticket at most its own + kFreshTickets), and
+// its slot is next written under a ticket kTextCopySlots above its own: at
+// least kTextCopySlots - kFreshTickets tickets later. Each of those belongs to
+// a call, or to a slot passed by or a ticket given up, which only threads held
+// in the middle of a copy cause: 3072 tickets are theirs.
+constexpr std::uint32_t kFreshTickets = 1024;
+static_assert(kFreshTickets + kPromisedFurtherCalls + 1 + 3072 <= kTextCopySlots);
+
+// Zero-initialised storage and lock-free counters: nothing to construct,
 // nothing to destroy, nothing for the library's entry point to do.
 Slot ring[kTextCopySlots];
-std::atomic<std::uint32_t> next_slot{0};
+alignas(kSlotBytes) std::atomic<std::uint32_t> next_ticket{0};
 
-// Moves word i of a text into the slot: a relaxed atomic load and store, so
-// that a copy made from a copy (whose slot another thread may reuse) is a
-// well-defined read on any processor; on x86 and ARM both are plain moves.
+// The ticket and claim steps are sequentially consistent: a thread that wins
+// a claim and then finds its ticket fresh knows that no ticket for the same
+// slot one round later had been issued, so that ticket's holder, if it comes,
+// finds the claim taken or the copy already written before it. On x86 these
+// are the locked add and compare-exchange and plain loads; on ARM exclusive
+// pairs and loads with acquire-release (armhf: between barriers).
+bool is_fresh(std::uint32_t ticket) {
+    return next_ticket.load(std::memory_order_seq_cst) - ticket <= kFreshTickets;
+}
+
+// Moves word i of a text into the slot: a relaxed atomic store, so a host
+// thread reading an old copy while the ring reuses its slot reads words, not
+// torn halves of them; on x86 and ARM a plain move.
 inline void move_word(Slot &slot, const Word *source, std::size_t i) {
-    __atomic_store_n(&slot.words[i], __atomic_load_n(&source[i], __ATOMIC_RELAXED), __ATOMIC_RELAXED);
+    __atomic_store_n(&slot.words[i], source[i], __ATOMIC_RELAXED);
 }
 
 // The words a text takes: its count word, then its bytes and the NUL.
@@ -42,25 +77,10 @@ constexpr std::size_t words_for(std::uint32_t count) { return (kWordBytes + coun
 constexpr std::size_t kLongestTextWords = words_for(texts::longest_count);
 static_assert(kLongestTextWords == 9, "the moves below are written out for texts of 2 to 9 words");
 
-}  // namespace
-
-const char *copy_text(const char *text) {
-    const Word *source = reinterpret_cast<const Word *>(text - kWordBytes);
-    const std::uint32_t count = __atomic_load_n(&source[0], __ATOMIC_RELAXED);
-
-    // Claiming a slot is the only shared step. acq_rel orders a thread's use
-    // of its earlier copies before any later reuse of their slots, and the
-    // word-wise atomic moves keep a copy made from a copy well-defined. This
-    // rests on the C++ memory model alone, so it holds on weakly ordered ARM
-    // as on x86: there the claim is one locked add and the moves are plain
-    // instructions; on ARM the claim is an exclusive load/store pair with
-    // acquire and release (armhf: between two barriers), the moves plain
-    // loads and stores.
-    Slot &slot = ring[next_slot.fetch_add(1, std::memory_order_acq_rel) & (kTextCopySlots - 1)];
-
+void write_copy(Slot &slot, const Word *source) {
     // The words moved one after the other, entered at the text's length:
     // no loop to count, one indirect jump.
-    switch (words_for(count)) {
+    switch (words_for(source[0])) {
         case 9: move_word(slot, source, 8); [[fallthrough]];
         case 8: move_word(slot, source, 7); [[fallthrough]];
         case 7: move_word(slot, source, 6); [[fallthrough]];
@@ -73,7 +93,22 @@ const char *copy_text(const char *text) {
             move_word(slot, source, 1);
             move_word(slot, source, 0);
     }
-    return reinterpret_cast<const char *>(&slot.words[1]);
+}
+
+}  // namespace
+
+const char *copy_text(const char *text) {
+    const Word *source = reinterpret_cast<const Word *>(text - kWordBytes);
+    for (;;) {
+        const std::uint32_t ticket = next_ticket.fetch_add(1, std::memory_order_seq_cst);
+        Slot &slot = ring[ticket & (kTextCopySlots - 1)];
+        std::uint32_t expected = kFree;
+        if (!slot.claim.compare_exchange_strong(expected, kBeingWritten, std::memory_order_seq_cst)) continue;
+        const bool written = is_fresh(ticket);
+        if (written) write_copy(slot, source);
+        slot.claim.store(kFree, std::memory_order_release);
+        if (written && is_fresh(ticket)) return reinterpret_cast<const char *>(&slot.words[1]);
+    }
 }
 
 }  // namespace redivu

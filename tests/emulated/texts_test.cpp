@@ -3,10 +3,12 @@
 // intact while others are made, and no allocation for any of it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "exports/text_copies.h"
 #include "host_support.h"
 #include "tests/support/expectations.h"
 
@@ -147,6 +149,29 @@ std::string copying_threads_name(const ::testing::TestParamInfo<CopyingThreads> 
 INSTANTIATE_TEST_SUITE_P(Threads, CopyLifetime,
                          ::testing::Values(CopyingThreads::first, CopyingThreads::second, CopyingThreads::alternating),
                          copying_threads_name);
+
+// As a host counts: take a copy, call one copy-returning export again and
+// again, read the first copy. It must be intact after the promised number of
+// calls, whichever export made them; how long it lasted is printed.
+TEST_F(Texts, EveryCopyReturningExportLeavesACopyIntactForThePromisedCalls) {
+    int exports_checked = 0;
+    for (const export_list::Export &e : export_list::kExports) {
+        if (e.result != export_list::Result::text_copy) continue;
+        const std::string name(e.name);
+        const GuestText kept = text_of("cnead", 3);
+        const Arguments arguments = channel_arguments(name, 1);
+        std::uint32_t survived = 0;
+        while (survived < kTextCopySlots) {
+            host.call(name, arguments);
+            if (read_text(host, kept.address).bytes != kept.bytes) break;
+            ++survived;
+        }
+        std::printf("%-14s a copy survived %u further calls\n", name.c_str(), survived);
+        EXPECT_GE(survived, kPromisedFurtherCalls) << name;
+        ++exports_checked;
+    }
+    EXPECT_EQ(exports_checked, 16) << "every export that returns a copy";
+}
 
 TEST_F(Texts, NoAllocationAfterWarmUpOverAHundredThousandCopies) {
     std::vector<std::string> copying;

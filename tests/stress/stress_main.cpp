@@ -37,15 +37,10 @@ constexpr char kEmulatorVariable[] = "REDIVU_EMULATOR";
 // the default rows.
 constexpr PlatformReadings kReadings{0x89ABCDEF, 42, 789, 1};
 
-// An upper bound of the copies one export makes (cnsa and the c...double
-// names copy a copy).
-constexpr std::uint64_t kCopiesPerCallBound = 2;
-
 // The threads behave as a host that keeps to the lifetime of copies: a copy
-// is only checked while fewer than this many further copies have been
-// started, whatever the scheduler does to the thread that holds it. Half the
-// ring leaves room for the copies already under way in the other threads.
-constexpr std::uint64_t kCopyWindow = kTextCopySlots / 2;
+// is only checked while at most the promised number of further copying calls
+// have been started, whatever the scheduler does to the thread that holds it.
+constexpr std::uint64_t kCopyWindow = kPromisedFurtherCalls + 1;
 constexpr std::uint64_t kNoCopyHeld = UINT64_MAX;
 
 // Copies started by every thread, counted before each call that copies, and
@@ -69,7 +64,7 @@ void start_copy(unsigned thread) {
         if (oldest == kNoCopyHeld || copies_started.load() - oldest < kCopyWindow) break;
         std::this_thread::yield();
     }
-    copy_held[thread].store(copies_started.fetch_add(kCopiesPerCallBound), std::memory_order_release);
+    copy_held[thread].store(copies_started.fetch_add(1), std::memory_order_release);
 }
 
 void end_copy(unsigned thread) { copy_held[thread].store(kNoCopyHeld, std::memory_order_release); }

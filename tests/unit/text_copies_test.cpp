@@ -61,9 +61,12 @@ TEST(TextCopies, UseBoundedMemoryAndNeverAllocate) {
 TEST(TextCopies, CopiesOfCopiesAndEmptyTexts) {
     const char *empty = cnsa(5);
     EXPECT_TRUE(check::is_text(empty, "", 0));
-    const char *source = stdnsa(0);
-    const char *second = copy_text(source);
-    EXPECT_NE(second, source);
+    // cnsa hands on the copy its twin made: one fresh slot per call.
+    const char *first = cnsa(0);
+    const char *second = cnsa(0);
+    EXPECT_NE(second, first);
+    EXPECT_NE(second, stdnsad(0));
+    EXPECT_TRUE(check::is_text(first, "sortie CD O/1", 13));
     EXPECT_TRUE(check::is_text(second, "sortie CD O/1", 13));
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "exports/text_copies.h"
 #include "tests/support/expectations.h"
 #include "tests/wine/loaded_library.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 // Fewer on a 32-bit build, which runs on an emulated CPU here.
 constexpr long kCopyCalls = sizeof(void *) == 4 ? 100000 : 1000000;
-constexpr long kWarmUpCalls = 3 * 4096;
+constexpr long kWarmUpCalls = 2 * kTextCopySlots;  // the whole ring, with room
 constexpr SIZE_T kPage = 4096;
 constexpr SIZE_T kAllowedGrowth = 4 * kPage;
 

@@ -1,0 +1,221 @@
+// Threads held in the middle of making a copy (preempted, stopped at a page
+// fault) while other threads go round the whole ring: no copy handed out may
+// ever be written by a thread that took its slot's ticket before, and every
+// copy handed out lasts the promised number of further calls.
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "apparatus/texts.h"
+#include "exports/text_copies.h"
+#include "redivu_syst_Kv.h"
+#include "tests/support/text_checks.h"
+
+namespace redivu {
+namespace {
+
+constexpr std::size_t kSlotBytes = 64;
+
+// The copies the holding thread makes while the other is held: twice round
+// the ring, so the held thread's slot is reached and written again.
+constexpr std::uint32_t kCallsWhileHeld = 2 * kTextCopySlots;
+
+// Makes kCallsWhileHeld copies of analog input 1's name; returns the last
+// `kept_count` of them. Counting the calls the held thread makes once
+// released, each of those copies is promised to stay intact.
+std::vector<const char *> copies_made_while_held(std::size_t kept_count) {
+    std::vector<const char *> kept(kept_count);
+    for (std::uint32_t i = 0; i < kCallsWhileHeld; ++i) kept[i % kept.size()] = cnead(1);
+    return kept;
+}
+
+::testing::AssertionResult all_intact(const std::vector<const char *> &copies) {
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        if (::testing::AssertionResult intact =
+                check::is_text(copies[i], texts::analog_input_1.text(), texts::analog_input_1.count);
+            !intact) {
+            return intact << " (copy " << i << " of the last " << copies.size() << ")";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Installs a handler for one signal for the life of the object.
+class ScopedHandler {
+public:
+    ScopedHandler(int signal, void (*handler)(int, siginfo_t *, void *)) : signal_(signal) {
+        struct sigaction action {};
+        action.sa_sigaction = handler;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal_, &action, &previous_);
+    }
+    ~ScopedHandler() { sigaction(signal_, &previous_, nullptr); }
+    ScopedHandler(const ScopedHandler &) = delete;
+    ScopedHandler &operator=(const ScopedHandler &) = delete;
+
+private:
+    int signal_;
+    struct sigaction previous_ {};
+};
+
+// --- Held at its first store into the slot its ticket names ----------------
+
+// The page of the slot the next copy takes is write-protected. The thread
+// that makes that copy faults at its first store into the slot and waits in
+// the handler until released; its store then runs again. Any other fault
+// (another thread reaching the page, or the held thread's first store falling
+// elsewhere) lifts the protection and goes on.
+struct PageHold {
+    std::uintptr_t page = 0;
+    std::size_t page_size = 0;
+    std::uintptr_t slot = 0;
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+};
+PageHold page_hold;
+thread_local bool holds_at_slot = false;
+
+void on_page_fault(int, siginfo_t *info, void *) {
+    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    if (holds_at_slot && address - page_hold.slot < kSlotBytes && !page_hold.held.load()) {
+        page_hold.held = true;
+        while (!page_hold.release.load()) sched_yield();
+        return;
+    }
+    mprotect(reinterpret_cast<void *>(page_hold.page), page_hold.page_size, PROT_READ | PROT_WRITE);
+}
+
+TEST(HeldCopyWriter, AtItsFirstStoreWritesNoCopyHandedOutMeanwhile) {
+    const ScopedHandler handler(SIGSEGV, on_page_fault);
+    page_hold.page_size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    // Where the ring lies, from a whole round of copies: only its pages that
+    // hold nothing else are protected.
+    std::uintptr_t lowest = UINTPTR_MAX;
+    std::uintptr_t highest = 0;
+    for (std::uint32_t i = 0; i < kTextCopySlots; ++i) {
+        const auto copy = reinterpret_cast<std::uintptr_t>(ctitre());
+        lowest = std::min(lowest, copy);
+        highest = std::max(highest, copy);
+    }
+    const std::uintptr_t first_whole_page =
+        (lowest - sizeof(std::uint32_t) + page_hold.page_size - 1) & ~(page_hold.page_size - 1);
+    const std::uintptr_t end_of_whole_pages = (highest - sizeof(std::uint32_t) + kSlotBytes) & ~(page_hold.page_size - 1);
+    // The next copy takes the slot after the last one unless the ring wraps
+    // there, which shows as the held thread never faulting: then try again.
+    for (int attempt = 0; attempt < 4 && !page_hold.held; ++attempt) {
+        const char *previous = ctitre();
+        const char *last = ctitre();
+        for (;;) {
+            page_hold.slot = reinterpret_cast<std::uintptr_t>(last) - sizeof(std::uint32_t) + kSlotBytes;
+            if (last - previous == static_cast<std::ptrdiff_t>(kSlotBytes) && page_hold.slot >= first_whole_page &&
+                page_hold.slot + kSlotBytes <= end_of_whole_pages) {
+                break;
+            }
+            previous = last;
+            last = ctitre();
+        }
+        page_hold.page = page_hold.slot & ~(page_hold.page_size - 1);
+        page_hold.release = false;
+        ASSERT_EQ(mprotect(reinterpret_cast<void *>(page_hold.page), page_hold.page_size, PROT_READ), 0);
+
+        std::atomic<bool> done{false};
+        const char *held_copy = nullptr;
+        std::thread held_thread([&] {
+            holds_at_slot = true;
+            held_copy = ctitre();
+            done = true;
+        });
+        while (!page_hold.held && !done) sched_yield();
+        std::vector<const char *> made_meanwhile;
+        // The held thread makes one call once released.
+        if (page_hold.held) made_meanwhile = copies_made_while_held(kPromisedFurtherCalls);
+        page_hold.release = true;
+        held_thread.join();
+        mprotect(reinterpret_cast<void *>(page_hold.page), page_hold.page_size, PROT_READ | PROT_WRITE);
+        EXPECT_TRUE(check::is_text(held_copy, texts::title.text(), texts::title.count)) << "attempt " << attempt;
+        EXPECT_TRUE(all_intact(made_meanwhile)) << "after the held thread went on, attempt " << attempt;
+    }
+    EXPECT_TRUE(page_hold.held) << "no attempt held the thread in its slot";
+}
+
+// --- Held anywhere: a signal stops the copying thread wherever it is --------
+
+struct SignalHold {
+    std::atomic<bool> release{false};
+    std::atomic<int> holds{0};
+};
+SignalHold signal_hold;
+
+void on_hold_signal(int, siginfo_t *, void *) {
+    ++signal_hold.holds;
+    while (!signal_hold.release.load()) sched_yield();
+}
+
+TEST(HeldCopyWriter, AnywhereInTheCallWritesNoCopyHandedOutMeanwhile) {
+    constexpr int kHolds = 300;
+    const ScopedHandler handler(SIGUSR1, on_hold_signal);
+    constexpr long kUnlimited = 1L << 62;
+    std::atomic<bool> stop{false};
+    std::atomic<long> calls{0};
+    std::atomic<long> calls_allowed{kUnlimited};
+    std::atomic<long> damaged{0};
+    std::atomic<long> checked{0};
+    std::thread copying([&] {
+        for (;;) {
+            while (calls >= calls_allowed) {
+                if (stop) return;
+                sched_yield();
+            }
+            if (stop) return;
+            // A copy is only promised while the thread was not held between
+            // the call and the check: the holder makes a whole ring of copies.
+            const int holds_before = signal_hold.holds;
+            const char *copy = ctitre();
+            const bool intact = check::is_text(copy, texts::title.text(), texts::title.count);
+            if (signal_hold.holds == holds_before) {
+                ++checked;
+                if (!intact) ++damaged;
+            }
+            ++calls;
+        }
+    });
+    int holds_seen = 0;
+    for (int i = 0; i < kHolds; ++i) {
+        const long calls_before = calls;
+        while (calls - calls_before < 1 + i % 7) sched_yield();  // vary where the thread stands
+        signal_hold.release = false;
+        const int holds_before = signal_hold.holds;
+        pthread_kill(copying.native_handle(), SIGUSR1);
+        while (signal_hold.holds == holds_before) sched_yield();
+        ++holds_seen;
+        // Once released, the thread finishes the call it was held in, makes
+        // one more and waits: neither may write into a copy handed out here.
+        calls_allowed = calls + 2;
+        const std::vector<const char *> made_meanwhile = copies_made_while_held(kPromisedFurtherCalls - 1);
+        signal_hold.release = true;
+        while (calls < calls_allowed) sched_yield();
+        EXPECT_TRUE(all_intact(made_meanwhile)) << "hold " << i;
+        calls_allowed = kUnlimited;
+    }
+    stop = true;
+    copying.join();
+    EXPECT_EQ(holds_seen, kHolds);
+    EXPECT_EQ(damaged, 0);
+    EXPECT_GT(checked, 0);
+    std::printf("%d holds; %ld of the held thread's own copies checked\n", holds_seen, checked.load());
+}
+
+}  // namespace
+}  // namespace redivu
