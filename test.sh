@@ -78,6 +78,8 @@ if tools/setup-wine.sh; then
 else
   run_suite "Wine set-up" false
 fi
+# The ARM64 DLL through a real loader: not run (docs/testing.md, "The ARM64 DLL in the same host").
+echo "=== tests win-arm64 (Wine): SKIPPED, Debian 12's arm64 Wine runs only under qemu-aarch64 with a hand-made prefix (wineboot fails, c00000e5), not dependably; the emulated host runs the ARM64 DLL instead"
 
 # Two clean clones built in two folders: every package the same bytes.
 run_suite "reproducible packages" tests/packaging/reproducible.sh
