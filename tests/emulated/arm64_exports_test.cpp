@@ -113,7 +113,7 @@ TEST_F(Arm64LiveChannels, CapsLockIsTheLowBitOfGetKeyStateOnly) {
     for (const Case c : {Case{0x0000, 0}, Case{0x0001, 1}, Case{0xFF80, 0}, Case{0xFF81, 1}, Case{0x8000, 0},
                          Case{0x8001, 1}, Case{0xFFFE, 0}, Case{0x7FFF, 1}}) {
         host.platform().key_state = c.key_state;
-        const Arm64Outcome outcome = host.call_arm64("stdeb", Arm64Arguments().i32(0));
+        const Arm64Outcome outcome = host.call_arm64("stdeb", RegisterArguments().i32(0));
         EXPECT_EQ(outcome.w0(), c.caps_lock) << std::hex << c.key_state;
         ASSERT_EQ(outcome.platform_calls.size(), 1u);
         EXPECT_EQ(outcome.platform_calls[0].virtual_key, kVirtualKeyCapital);
@@ -125,7 +125,7 @@ TEST_F(Arm64LiveChannels, EachClockChannelReadsTheSystemTimeOncePerCall) {
     host.platform().system_time.second = 59;
     host.platform().system_time.milliseconds = 998;
     for (const std::int32_t channel : {1, 2}) {
-        const Arm64Outcome outcome = host.call_arm64("stdead", Arm64Arguments().i32(channel));
+        const Arm64Outcome outcome = host.call_arm64("stdead", RegisterArguments().i32(channel));
         EXPECT_EQ(outcome.d0(), channel == 1 ? 59.0 : 998.0);
         ASSERT_EQ(outcome.platform_calls.size(), 1u) << channel;
         EXPECT_EQ(outcome.platform_calls[0].service, PlatformService::system_time) << channel;

@@ -58,7 +58,7 @@ public:
         host_.guest().write(kProbeCode, code, sizeof code);
         Arm64Setup setup;
         setup.fpcr = fpcr;
-        return host_.call_arm64_address(kProbeCode, Arm64Arguments().f64(a).f64(b), setup);
+        return host_.call_arm64_address(kProbeCode, RegisterArguments().f64(a).f64(b), setup);
     }
 
 private:

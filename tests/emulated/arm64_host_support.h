@@ -63,8 +63,8 @@ inline void set_readings(PlatformFakes &fakes, const PlatformReadings &readings)
     fakes.key_state = readings.caps_lock != 0 ? kCapsOnKeyDown : kCapsOffKeyDown;
 }
 
-inline Arm64Arguments arguments_of(const Export &row, const calls::Arguments &arguments) {
-    Arm64Arguments result;
+inline RegisterArguments arguments_of(const Export &row, const calls::Arguments &arguments) {
+    RegisterArguments result;
     for (std::size_t i = 0; i < row.parameter_count; ++i) {
         if (row.parameters[i] == Parameter::int32) {
             result.i32(arguments[i].integer);

@@ -24,7 +24,7 @@ struct GuestText {
     std::uint32_t count;
 };
 
-Arm64Arguments channel_arguments(const Export &row, std::int32_t channel) {
+RegisterArguments channel_arguments(const Export &row, std::int32_t channel) {
     calls::Arguments arguments{calls::Argument{channel, static_cast<double>(channel)}, calls::Argument{0, 0.0}};
     return arguments_of(row, arguments);
 }
@@ -82,7 +82,7 @@ TEST_F(Arm64Texts, EveryCopyReturningExportLeavesACopyIntactForThePromisedCalls)
     for (const Export &row : export_list::kExports) {
         if (row.result != Result::text_copy) continue;
         const GuestText kept = text_of(keeper, 3);
-        const Arm64Arguments arguments = channel_arguments(row, 1);
+        const RegisterArguments arguments = channel_arguments(row, 1);
         std::uint32_t survived = 0;
         while (survived < kTextCopySlots) {
             host->call_arm64(std::string(row.name), arguments);
@@ -102,7 +102,7 @@ TEST_F(Arm64Texts, ExportsThatReturnNoCopyClaimNoSlot) {
     constexpr int kCallsBetween = 5;
     for (const Export &row : export_list::kExports) {
         if (row.result == Result::text_copy) continue;
-        const Arm64Arguments arguments = channel_arguments(row, 1);
+        const RegisterArguments arguments = channel_arguments(row, 1);
         bool compared = false;
         // Twice at most: once the ring may wrap between the copies.
         for (int attempt = 0; attempt < 2 && !compared; ++attempt) {

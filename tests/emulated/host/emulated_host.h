@@ -1,5 +1,5 @@
-// The emulated Windows host: a machine of the DLL's kind (32-bit x86 or
-// ARM64, chosen by the file's machine field), the library loaded into it with
+// The emulated Windows host: a machine of the DLL's kind (32-bit x86, ARM64,
+// or x64 for comparing the 64-bit x86 DLL; chosen by the file's machine field), the library loaded into it with
 // its process attached, recording fakes for the platform services, and a call
 // helper per machine that runs one export and reports everything the caller
 // can observe.
@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "host/arm64_call_types.h"
+#include "host/register_call_types.h"
 #include "host/arm64_machine.h"
 #include "host/call_types.h"
 #include "host/import_stubs.h"
@@ -19,6 +19,7 @@
 #include "host/pe_loader.h"
 #include "host/platform_fakes.h"
 #include "host/runtime_stubs.h"
+#include "host/x64_machine.h"
 #include "host/x86_machine.h"
 
 namespace redivu::emulated {
@@ -40,10 +41,12 @@ public:
     ~EmulatedHost();
 
     bool is_arm64() const { return image_.machine() == PeImage::kMachineArm64; }
+    bool is_x64() const { return image_.machine() == PeImage::kMachineAmd64; }
     GuestMachine &guest() { return *machine_; }
     // The machine as its own kind; throws when the DLL is of the other kind.
     X86Machine &machine();
     Arm64Machine &arm64();
+    X64Machine &x64();
     PlatformFakes &platform() { return platform_; }
     const GuestHeap &heap() const { return *heap_; }
     const PeImage &image() const { return image_; }
@@ -65,9 +68,13 @@ public:
     CallOutcome call_address(std::uint64_t address, const Arguments &arguments,
                              const CallSetup &setup = {});
     // ARM64 DLLs.
-    Arm64Outcome call_arm64(const std::string &name, const Arm64Arguments &arguments, const Arm64Setup &setup = {});
-    Arm64Outcome call_arm64_address(std::uint64_t address, const Arm64Arguments &arguments,
+    Arm64Outcome call_arm64(const std::string &name, const RegisterArguments &arguments, const Arm64Setup &setup = {});
+    Arm64Outcome call_arm64_address(std::uint64_t address, const RegisterArguments &arguments,
                                     const Arm64Setup &setup = {});
+    // x64 DLLs.
+    X64Outcome call_x64(const std::string &name, const RegisterArguments &arguments, const X64Setup &setup = {});
+    X64Outcome call_x64_address(std::uint64_t address, const RegisterArguments &arguments,
+                                const X64Setup &setup = {});
 
     // Copies bytes into guest scratch memory and returns their address.
     std::uint32_t put_scratch(const void *bytes, std::uint32_t size);

@@ -21,8 +21,8 @@ Arguments typical_arguments(const export_list::Export &signature) {
     return arguments;
 }
 
-Arm64Arguments typical_arm64_arguments(const export_list::Export &signature) {
-    Arm64Arguments arguments;
+RegisterArguments typical_register_arguments(const export_list::Export &signature) {
+    RegisterArguments arguments;
     for (std::size_t i = 0; i < signature.parameter_count; ++i) {
         const std::int32_t value = i == 0 ? kDefaultRowChannel : kWrittenValue;
         if (signature.parameters[i] == export_list::Parameter::int32) {
@@ -44,8 +44,14 @@ struct MeasuredCall {
 MeasuredCall measured_call(EmulatedHost &host, const export_list::Export &signature) {
     const std::string name(signature.name);
     if (host.is_arm64()) {
-        const Arm64Outcome outcome = host.call_arm64(name, typical_arm64_arguments(signature));
+        const Arm64Outcome outcome = host.call_arm64(name, typical_register_arguments(signature));
         return {outcome.instructions, outcome.allocations};
+    }
+    if (host.is_x64()) {
+        // Its figure of the same default row, to set beside the ARM64 one;
+        // the x64 DLL imports no allocator either.
+        const X64Outcome outcome = host.call_x64(name, typical_register_arguments(signature));
+        return {outcome.instructions, 0};
     }
     const CallOutcome outcome = host.call(name, typical_arguments(signature));
     return {outcome.instructions, outcome.allocations};

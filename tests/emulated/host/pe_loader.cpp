@@ -50,11 +50,11 @@ LoadedModule load_module(GuestMachine &machine, const PeImage &image, std::uint6
     std::vector<std::uint8_t> bytes = image.mapped();
     if (image.machine() != machine.pe_machine())
         throw std::runtime_error("the image is for another machine than this host's");
-    const bool wide = machine.pe_machine() == PeImage::kMachineArm64;
-    if (image.is_pe32_plus() != wide) throw std::runtime_error("a PE32 image on ARM64 or a PE32+ image on x86");
+    const bool wide = machine.pe_machine() != PeImage::kMachineI386;
+    if (image.is_pe32_plus() != wide) throw std::runtime_error("a PE32 image on a 64-bit machine or a PE32+ one on x86");
     const std::uint64_t delta = base - image.preferred_base();
     if (wide) {
-        if (image.tls()) throw std::runtime_error("static TLS in an ARM64 image: this host has none to give");
+        if (image.tls()) throw std::runtime_error("static TLS in a PE32+ image: this host has none to give");
         relocate<std::uint64_t>(bytes, image.relocated_quadwords(), delta);
         bind_imports<std::uint64_t>(bytes, image, stubs);
     } else {

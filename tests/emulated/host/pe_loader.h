@@ -32,7 +32,7 @@ struct LoadedModule {
 
 // Throws std::runtime_error unless `image` is a DLL of the machine's kind:
 // PE32 for x86 (HIGHLOW relocations, 4-byte import slots), PE32+ for ARM64
-// (DIR64 relocations, 8-byte import slots, no static TLS).
+// and x64 (DIR64 relocations, 8-byte import slots, no static TLS).
 LoadedModule load_module(GuestMachine &machine, const PeImage &image, std::uint64_t base, ImportStubs &stubs);
 
 // Gives `thread` its own copy of the module's static TLS data.

@@ -1,11 +1,13 @@
-// The ARM64 DLL against the 32-bit x86 DLL, both run in this host (one
-// machine each) with the same answers from the platform fakes: every export
-// over a grid of channels and values, NaNs, infinities, signed zeros,
-// subnormals and numbers past the int32 range among them, gives the same
-// int32, the same double bits or the same text, and the same platform calls.
-// Where the model of tests/support has no row, the two builds still agree.
+// The ARM64 DLL against the x64 and the 32-bit x86 DLLs, all run in this
+// host (one machine each) with the same answers from the platform fakes:
+// every export over a grid of channels and values, NaNs, infinities, signed
+// zeros, subnormals and numbers past the int32 range among them, gives the
+// same int32, the same double bits or the same text, and the same platform
+// calls. Where the model of tests/support has no row, the builds still agree.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -59,20 +61,70 @@ protected:
     void SetUp() override { skip_without_dll(); }
 };
 
+std::vector<calls::Arguments> grid() {
+    std::vector<calls::Arguments> sets;
+    for (const calls::Argument &channel : kChannels) {
+        for (const calls::Argument &value : kValues) sets.push_back({channel, value});
+    }
+    return sets;
+}
+
+// The row's result on x64 in the form comparable() gives for ARM64.
+std::string comparable_x64(EmulatedHost &host, const Export &row, const X64Outcome &outcome) {
+    switch (row.result) {
+        case Result::real: return "double bits " + std::to_string(outcome.xmm0_bits);
+        case Result::int32: return "int " + std::to_string(outcome.eax());
+        case Result::constant_text:
+        case Result::text_copy: break;
+    }
+    return "text \"" + host.guest().read_c_string(outcome.rax, kTextLimit) + "\"";
+}
+
+class Arm64AgainstX64 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        skip_without_dll();
+        if (IsSkipped()) return;
+        if (!std::filesystem::exists(REDIVU_WIN64_DLL)) {
+            std::printf("SKIPPED: ARM64 against x64 not run: %s is missing; build it with the win64 preset\n",
+                        REDIVU_WIN64_DLL);
+            GTEST_SKIP();
+        }
+    }
+};
+
+TEST_F(Arm64AgainstX64, EveryExportOverTheGridGivesTheSameResultsPlatformCallsAndKeptRegisters) {
+    EmulatedHost arm(REDIVU_WIN_ARM64_DLL);
+    EmulatedHost x64(REDIVU_WIN64_DLL);
+    ASSERT_TRUE(x64.is_x64());
+    ASSERT_EQ(x64.process_attach_result(), 1u);
+    for (EmulatedHost *host : {&arm, &x64}) set_readings(host->platform(), kReadings);
+    const std::vector<calls::Arguments> sets = grid();
+    for (const Export &row : export_list::kExports) {
+        const std::string name(row.name);
+        for (const calls::Arguments &arguments : sets) {
+            const RegisterArguments registers = arguments_of(row, arguments);
+            const Arm64Outcome a = arm.call_arm64(name, registers);
+            const X64Outcome b = x64.call_x64(name, registers);
+            const std::string call = calls::describe(row, arguments);
+            EXPECT_EQ(comparable(arm, row, a), comparable_x64(x64, row, b)) << call;
+            EXPECT_EQ(platform_calls_text(a.platform_calls), platform_calls_text(b.platform_calls)) << call;
+            for (const std::string &r : b.registers_changed) ADD_FAILURE() << call << ": x64 " << r << " not preserved";
+            EXPECT_EQ(b.mxcsr_after, b.mxcsr_before) << call;
+        }
+    }
+}
+
 TEST_F(Arm64AgainstX86, EveryExportOverTheGridGivesTheSameResultsAndPlatformCalls) {
     EmulatedHost arm(REDIVU_WIN_ARM64_DLL);
     EmulatedHost x86(REDIVU_WIN32_DLL);
     ASSERT_TRUE(arm.is_arm64());
     ASSERT_FALSE(x86.is_arm64());
     for (EmulatedHost *host : {&arm, &x86}) set_readings(host->platform(), kReadings);
-    std::vector<calls::Arguments> grid;
-    for (const calls::Argument &channel : kChannels) {
-        for (const calls::Argument &value : kValues) grid.push_back({channel, value});
-    }
+    const std::vector<calls::Arguments> sets = grid();
     for (const Export &row : export_list::kExports) {
         const std::string name(row.name);
-        for (const calls::Arguments &arguments : grid) {
-            if (row.parameter_count < 2 && &arguments != &grid.front() && arguments[1].integer != 0) continue;
+        for (const calls::Arguments &arguments : sets) {
             const Arm64Outcome a = arm.call_arm64(name, arguments_of(row, arguments));
             const CallOutcome b = x86.call(name, x86_arguments_of(row, arguments));
             const std::string call = calls::describe(row, arguments);
