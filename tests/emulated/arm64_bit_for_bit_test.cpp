@@ -25,14 +25,32 @@ constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
 // Each position as an int32 and as a double (an export reads the one its row names).
 constexpr calls::Argument kChannels[] = {
-    {-2, -2.0}, {-1, -1.0}, {0, 0.0}, {1, 1.0}, {2, 2.0}, {3, 3.0}, {4, 4.5}, {5, 5.5}, {6, 6.4999}, {7, -0.0},
-    {8, 8.5000001}, {15, 15.0}, {16, 16.0}, {31, 31.0}, {100, 1e10}, {1000, -1e10}, {kInt32Min, kNan},
-    {kInt32Max, kInfinity}, {9, -kInfinity}, {10, 2147483647.5}, {11, -2147483648.5},
+    {-2, -2.0},      {-1, -1.0},         {0, 0.0},
+    {1, 1.0},        {2, 2.0},           {3, 3.0},
+    {4, 4.5},        {5, 5.5},           {6, 6.4999},
+    {7, -0.0},       {8, 8.5000001},     {15, 15.0},
+    {16, 16.0},      {31, 31.0},         {100, 1e10},
+    {1000, -1e10},   {kInt32Min, kNan},  {kInt32Max, kInfinity},
+    {9, -kInfinity}, {10, 2147483647.5}, {11, -2147483648.5},
 };
 constexpr calls::Argument kValues[] = {
-    {0, 0.0},   {1, 1.0},       {2, -0.0},      {-1, -1.0},     {5, 0.5},          {3, 0.9},
-    {4, 0.9000001}, {77, 1.4},  {-9, -5.0},     {kInt32Min, 3e9}, {kInt32Max, 1e300}, {6, -1e300},
-    {7, std::numeric_limits<double>::denorm_min()}, {8, kInfinity}, {9, -kInfinity}, {10, kNan}, {11, 123.456},
+    {0, 0.0},
+    {1, 1.0},
+    {2, -0.0},
+    {-1, -1.0},
+    {5, 0.5},
+    {3, 0.9},
+    {4, 0.9000001},
+    {77, 1.4},
+    {-9, -5.0},
+    {kInt32Min, 3e9},
+    {kInt32Max, 1e300},
+    {6, -1e300},
+    {7, std::numeric_limits<double>::denorm_min()},
+    {8, kInfinity},
+    {9, -kInfinity},
+    {10, kNan},
+    {11, 123.456},
 };
 
 Arguments x86_arguments_of(const Export &row, const calls::Arguments &arguments) {
@@ -57,7 +75,7 @@ std::string platform_calls_text(const std::vector<PlatformCall> &calls) {
 }
 
 class Arm64AgainstX86 : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { skip_without_dll(); }
 };
 
@@ -72,16 +90,19 @@ std::vector<calls::Arguments> grid() {
 // The row's result on x64 in the form comparable() gives for ARM64.
 std::string comparable_x64(EmulatedHost &host, const Export &row, const X64Outcome &outcome) {
     switch (row.result) {
-        case Result::real: return "double bits " + std::to_string(outcome.xmm0_bits);
-        case Result::int32: return "int " + std::to_string(outcome.eax());
+        case Result::real:
+            return "double bits " + std::to_string(outcome.xmm0_bits);
+        case Result::int32:
+            return "int " + std::to_string(outcome.eax());
         case Result::constant_text:
-        case Result::text_copy: break;
+        case Result::text_copy:
+            break;
     }
     return "text \"" + host.guest().read_c_string(outcome.rax, kTextLimit) + "\"";
 }
 
 class Arm64AgainstX64 : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         skip_without_dll();
         if (IsSkipped()) return;

@@ -34,12 +34,8 @@ struct FpcrState {
     std::uint64_t fpcr;
 };
 constexpr FpcrState kHostileStates[] = {
-    {"RoundUp", kRoundUp},
-    {"RoundDown", kRoundDown},
-    {"RoundTowardZero", kRoundTowardZero},
-    {"FlushToZero", kFlushToZero},
-    {"DefaultNan", kDefaultNan},
-    {"AllAtOnce", kRoundDown | kFlushToZero | kDefaultNan},
+    {"RoundUp", kRoundUp},         {"RoundDown", kRoundDown},   {"RoundTowardZero", kRoundTowardZero},
+    {"FlushToZero", kFlushToZero}, {"DefaultNan", kDefaultNan}, {"AllAtOnce", kRoundDown | kFlushToZero | kDefaultNan},
 };
 
 // Guest code of our own, in a page of its own.
@@ -49,7 +45,7 @@ constexpr std::uint32_t kDivide = 0x1E611800;    // fdiv d0, d0, d1
 constexpr std::uint32_t kMultiply = 0x1E610800;  // fmul d0, d0, d1
 
 class ProbeCode {
-public:
+  public:
     explicit ProbeCode(EmulatedHost &host) : host_(host) {
         host.guest().map(kProbeCode, 0x1000, UC_PROT_READ | UC_PROT_EXEC);
     }
@@ -61,7 +57,7 @@ public:
         return host_.call_arm64_address(kProbeCode, RegisterArguments().f64(a).f64(b), setup);
     }
 
-private:
+  private:
     EmulatedHost &host_;
 };
 
@@ -77,12 +73,10 @@ std::string controls_not_applied(ProbeCode &probe) {
     return {};
 }
 
-bool sets_flags(ProbeCode &probe) {
-    return (probe.run(kDivide, 1.0, 0.0, 0).fpsr_after & kDivideByZeroFlag) != 0;
-}
+bool sets_flags(ProbeCode &probe) { return (probe.run(kDivide, 1.0, 0.0, 0).fpsr_after & kDivideByZeroFlag) != 0; }
 
 class Arm64HostileFloatingPoint : public ::testing::TestWithParam<FpcrState> {
-protected:
+  protected:
     void SetUp() override { skip_without_dll(); }
 };
 
@@ -112,7 +106,8 @@ TEST_P(Arm64HostileFloatingPoint, ResultsAsTheModelSaysFpcrKeptAndNoFlagRaised) 
             for (const FpcrState &run : {FpcrState{"Default", 0}, state}) {
                 Arm64Setup setup;
                 setup.fpcr = run.fpcr;
-                const Arm64Outcome outcome = host.call_arm64(std::string(row.name), arguments_of(row, arguments), setup);
+                const Arm64Outcome outcome =
+                    host.call_arm64(std::string(row.name), arguments_of(row, arguments), setup);
                 EXPECT_EQ(mismatch(host, row, outcome, expected), "") << call << " under " << run.name;
                 EXPECT_EQ(outcome.fpcr_after, outcome.fpcr_before) << call << " under " << run.name;
                 if (flags) {

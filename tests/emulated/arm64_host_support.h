@@ -41,16 +41,15 @@ inline constexpr std::uint16_t kCapsOffKeyDown = 0xFF80;
 inline constexpr PlatformReadings kReadings{0x80000001, 42, 517, 1};
 
 // Values written on every channel, as the unit suite's every-export test takes them.
-inline constexpr calls::Argument kValuesWritten[] = {{1, 1.0}, {0, 0.5},  {2, 0.95}, {-1, -5.0},
+inline constexpr calls::Argument kValuesWritten[] = {{1, 1.0}, {0, 0.5}, {2, 0.95}, {-1, -5.0},
                                                      {5, 1.4}, {3, 0.9}, {7, 3e9}};
 
 inline void skip_without_dll() {
     if (!std::filesystem::exists(REDIVU_WIN_ARM64_DLL)) {
-        static const bool said =
-            (std::printf("SKIPPED: ARM64 tests not run: %s is missing; build it first with "
-                         "cmake --preset win-arm64 && cmake --build --preset win-arm64\n",
-                         REDIVU_WIN_ARM64_DLL),
-             true);
+        static const bool said = (std::printf("SKIPPED: ARM64 tests not run: %s is missing; build it first with "
+                                              "cmake --preset win-arm64 && cmake --build --preset win-arm64\n",
+                                              REDIVU_WIN_ARM64_DLL),
+                                  true);
         (void)said;
         GTEST_SKIP();
     }
@@ -78,7 +77,7 @@ inline RegisterArguments arguments_of(const Export &row, const calls::Arguments 
 // A text the library handed out, copied with its count and NUL so that the
 // model's checks read it as they read a text in this process.
 class CopiedText {
-public:
+  public:
     CopiedText(GuestMachine &machine, std::uint64_t address) {
         const std::string bytes = machine.read_c_string(address, kTextLimit);
         const std::uint32_t count = machine.read32(address - sizeof(std::uint32_t));
@@ -88,7 +87,7 @@ public:
     }
     const char *text() const { return buffer_.get() + sizeof(std::uint32_t); }
 
-private:
+  private:
     std::unique_ptr<char[]> buffer_;
 };
 
@@ -96,10 +95,13 @@ private:
 inline std::string mismatch(EmulatedHost &host, const Export &row, const Arm64Outcome &outcome,
                             const model::Expected &expected) {
     switch (row.result) {
-        case Result::real: return model::mismatch(row, calls::outcome_of(outcome.d0()), expected);
-        case Result::int32: return model::mismatch(row, calls::outcome_of(outcome.w0()), expected);
+        case Result::real:
+            return model::mismatch(row, calls::outcome_of(outcome.d0()), expected);
+        case Result::int32:
+            return model::mismatch(row, calls::outcome_of(outcome.w0()), expected);
         case Result::constant_text:
-        case Result::text_copy: break;
+        case Result::text_copy:
+            break;
     }
     const CopiedText text(host.guest(), outcome.x0);
     return model::mismatch(row, calls::outcome_of(text.text()), expected);
@@ -109,10 +111,13 @@ inline std::string mismatch(EmulatedHost &host, const Export &row, const Arm64Ou
 // the double's bits or the text (not its address).
 inline std::string comparable(EmulatedHost &host, const Export &row, const Arm64Outcome &outcome) {
     switch (row.result) {
-        case Result::real: return "double bits " + std::to_string(outcome.d0_bits);
-        case Result::int32: return "int " + std::to_string(outcome.w0());
+        case Result::real:
+            return "double bits " + std::to_string(outcome.d0_bits);
+        case Result::int32:
+            return "int " + std::to_string(outcome.w0());
         case Result::constant_text:
-        case Result::text_copy: break;
+        case Result::text_copy:
+            break;
     }
     return "text \"" + host.guest().read_c_string(outcome.x0, kTextLimit) + "\"";
 }

@@ -31,7 +31,7 @@ std::string lowercase(std::string text) {
 }
 
 class Arm64File : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { skip_without_dll(); }
 };
 
@@ -44,7 +44,8 @@ TEST_F(Arm64File, IsAnArm64Pe32PlusDllWithRelocationsAslrAndNx) {
     EXPECT_EQ(image.characteristics() & PeImage::kCharacteristicRelocsStripped, 0);
     EXPECT_FALSE(image.relocated_quadwords().empty());
     for (const std::uint16_t flag : {PeImage::kDllDynamicBase, PeImage::kDllHighEntropyVa, PeImage::kDllNxCompat}) {
-        EXPECT_NE(image.dll_characteristics() & flag, 0) << std::hex << image.dll_characteristics() << " lacks " << flag;
+        EXPECT_NE(image.dll_characteristics() & flag, 0)
+            << std::hex << image.dll_characteristics() << " lacks " << flag;
     }
     EXPECT_FALSE(image.tls()) << "static TLS needs a runtime's support";
 }
@@ -66,7 +67,7 @@ TEST_F(Arm64File, ImportsOnlyFromSystemDllsAndByName) {
 }
 
 class Arm64Loading : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { skip_without_dll(); }
 };
 

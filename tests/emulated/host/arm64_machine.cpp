@@ -40,7 +40,9 @@ std::uint64_t Arm64Machine::reg(int id) const {
     return value;
 }
 
-void Arm64Machine::set_reg(int id, std::uint64_t value) { check_uc(uc_reg_write(engine(), id, &value), "uc_reg_write"); }
+void Arm64Machine::set_reg(int id, std::uint64_t value) {
+    check_uc(uc_reg_write(engine(), id, &value), "uc_reg_write");
+}
 
 std::uint64_t Arm64Machine::thread_block() const { return layout::kThreadBlocks; }
 

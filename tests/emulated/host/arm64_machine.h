@@ -12,7 +12,7 @@
 namespace redivu::emulated {
 
 class Arm64Machine : public GuestMachine {
-public:
+  public:
     // What a stub leaves in the upper half of x0 above a 32-bit result: the
     // convention leaves those bits unspecified, so the library must not read them.
     static constexpr std::uint64_t kUpperResultGarbage = 0xA5A5A5A500000000;
@@ -32,7 +32,7 @@ public:
     void set_reg(int id, std::uint64_t value);
 
     std::uint64_t thread_block() const;  // the TEB x18 holds
-    std::uint64_t stack_top() const;      // the first byte above the stack
+    std::uint64_t stack_top() const;     // the first byte above the stack
 
     // x0 to x28 in order, and d0 to d31.
     static int x(int index);
