@@ -4,7 +4,8 @@
 #                               module definition for callers (Windows); the CMake
 #                               package (lib/cmake/redivu_syst_Kv) and pkg-config file
 #   include/                    the public header
-#   share/redivu_syst_Kv/       the Pascal unit, the Python module, the examples,
+#   share/redivu_syst_Kv/       the Pascal unit, the Python module, the .NET binding's
+#                               sources, the examples,
 #                               the user readme and the licence
 # Every path written into an installed file is relative, so an installed tree
 # can be moved or unpacked anywhere.
@@ -47,6 +48,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/bindings/pascal/redivu_syst_Kv.pas ${PROJECT
 install(FILES ${PROJECT_SOURCE_DIR}/bindings/python/redivu_syst_kv.py ${PROJECT_SOURCE_DIR}/bindings/python/example.py
         DESTINATION ${REDIVU_INSTALL_DATADIR}/python)
 install(FILES ${PROJECT_SOURCE_DIR}/bindings/c/example.c DESTINATION ${REDIVU_INSTALL_DATADIR}/c)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/dotnet/ DESTINATION ${REDIVU_INSTALL_DATADIR}/dotnet
+        FILES_MATCHING PATTERN "*.cs")
 install(FILES ${packaging_dir}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${REDIVU_INSTALL_DATADIR})
 
 # The CMake package: find_package(redivu_syst_Kv CONFIG) gives

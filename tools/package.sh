@@ -4,7 +4,7 @@
 # For each preset (by default every package preset of CMakePresets.json, see
 # `cpack --list-presets`) it builds what the packages hold (the library, the
 # probe, the callers' files) and nothing else in build/package/PRESET and runs
-# CPack there; then it builds the Python wheel and writes SHA256SUMS. DIR
+# CPack there; then it makes the Python wheels and writes SHA256SUMS. DIR
 # defaults to packages/.
 # The files are the same bytes on every build of one commit: SOURCE_DATE_EPOCH
 # is the commit's time unless the caller sets it (docs/packaging.md).
@@ -40,6 +40,7 @@ mkdir -p "$output"
 output=$(cd "$output" && pwd)
 rm -f "$output"/*.zip "$output"/*.tar.gz "$output"/*.deb "$output"/*.whl "$output"/SHA256SUMS
 
+wheel_libraries=()
 for preset in "${presets[@]}"; do
   binary_dir=$root/build/package/$preset
   echo "package: $preset"
@@ -48,18 +49,15 @@ for preset in "${presets[@]}"; do
   nice cmake --build "$binary_dir" --target redivu_installed_files
   rm -rf "$binary_dir/cpack"
   (cd "$binary_dir" && cpack --config CPackConfig.cmake -B "$binary_dir/cpack" >/dev/null)
+  wheel_libraries+=("--library-folder=$preset=$binary_dir/exports")
   find "$binary_dir/cpack" -maxdepth 1 -type f \( -name '*.zip' -o -name '*.tar.gz' -o -name '*.deb' \) \
     -exec mv {} "$output/" \;
 done
 
-# The Python wheel, built from a copy so the source tree gets no build folders,
-# by Debian's Python with Debian's setuptools and wheel (tools/debian-packages.txt).
-echo "package: Python wheel"
-wheel_source=$root/build/package/python
-rm -rf "$wheel_source"
-mkdir -p "$wheel_source"
-cp -L bindings/python/pyproject.toml bindings/python/redivu_syst_kv.py bindings/python/LICENSE "$wheel_source/"
-/usr/bin/python3 -m pip wheel --quiet --no-build-isolation --no-index --no-deps -w "$output" "$wheel_source"
+# The Python wheels: the pure one, and one per target of packaging/python_wheels.txt
+# with the library built above (or present in the source tree).
+echo "package: Python wheels"
+/usr/bin/python3 packaging/python_wheel.py --output "$output" "${wheel_libraries[@]}" >/dev/null
 
 cd "$output"
 shopt -s nullglob

@@ -169,9 +169,10 @@ _INSTALLED_LIBRARY_FOLDERS = (os.path.join("..", "..", "..", "bin"), os.path.joi
 
 
 def find_library(path=None):
-    """The library to load: `path` when given; else the one beside this module,
-    else the one of the installed tree this module is in; else the plain file
-    name, for the system's loader to find (an installed Debian package)."""
+    """The library to load: `path` when given; else the one beside this module
+    (the one a platform wheel brings), else the one of the installed tree this
+    module is in; else the plain file name, for the system's loader to find (an
+    installed Debian package)."""
     if path is not None:
         return os.fspath(path)
     here = os.path.dirname(os.path.abspath(__file__))
@@ -197,7 +198,7 @@ def _load(path):
     try:
         c_call = ctypes.CDLL(path)
         standard_call = ctypes.WinDLL(path) if uses_separate_standard_call() else c_call
-    except OSError as error:
+    except (OSError, ValueError) as error:  # ValueError: a path holding a NUL byte
         raise LibraryLoadError(path, str(error)) from error
     return c_call, standard_call
 

@@ -1,4 +1,4 @@
-"""The three caller examples of the README: each is the very file the
+"""The four caller examples of the README: each is the very file the
 build compiles or runs, and its output is checked against the shared tables."""
 import os
 import re
@@ -77,10 +77,35 @@ class ExamplesTest(unittest.TestCase):
         self.assertEqual(lines[-2:], [f"analog input {ANALOG_INPUT_SHOWN}: {self.analog_input:.1f}",
                                       f"binary output {OUTPUT_SHOWN} <- {BINARY_VALUE_WRITTEN}: {BINARY_VALUE_WRITTEN}"])
 
+    def test_dotnet_example(self):
+        # Mono writes the console in the locale's encoding: UTF-8, as for the other examples.
+        lines = run([os.environ["REDIVU_MONO"], os.environ["REDIVU_DOTNET_EXAMPLE"]], LC_ALL="C.UTF-8")
+        self.assertEqual(lines[0], f"title: {self.title}")
+        self.binary_input_lines(lines[1:-2])
+        self.assertEqual(lines[-2:], [f"analog input {ANALOG_INPUT_SHOWN}: {self.analog_input!r}",
+                                      f"binary output {OUTPUT_SHOWN} <- {BINARY_VALUE_WRITTEN}: {BINARY_VALUE_WRITTEN}"])
+
+    def test_dotnet_example_finds_the_library_beside_its_assembly(self):
+        example = os.environ["REDIVU_DOTNET_EXAMPLE"]
+        env = {key: value for key, value in os.environ.items() if key != "LD_LIBRARY_PATH"}
+        with tempfile.TemporaryDirectory() as folder:
+            for assembly in ("example.exe", "RedivuSystKv.dll"):
+                shutil.copy(os.path.join(os.path.dirname(example), assembly), folder)
+            alone = subprocess.run([os.environ["REDIVU_MONO"], os.path.join(folder, "example.exe")], cwd="/", env=env,
+                                   capture_output=True, text=True)
+            self.assertNotEqual(alone.returncode, 0)
+            self.assertIn("DllNotFoundException", alone.stderr)
+            shutil.copy(self.library, os.path.join(folder, "libredivu_syst_Kv.so"))
+            beside = subprocess.run([os.environ["REDIVU_MONO"], os.path.join(folder, "example.exe")], cwd="/", env=env,
+                                    capture_output=True, text=True)
+            self.assertEqual(beside.returncode, 0, beside.stderr)
+            self.assertTrue(beside.stdout.startswith(f"title: {self.title}\n"), beside.stdout)
+
     def test_docs_show_the_tested_files(self):
         with open(os.environ["REDIVU_CALLERS_DOC"], encoding="utf-8") as doc:
             text = doc.read()
-        for variable in ("REDIVU_C_EXAMPLE_SOURCE", "REDIVU_PYTHON_EXAMPLE", "REDIVU_PASCAL_EXAMPLE_SOURCE"):
+        for variable in ("REDIVU_C_EXAMPLE_SOURCE", "REDIVU_PYTHON_EXAMPLE", "REDIVU_PASCAL_EXAMPLE_SOURCE",
+                         "REDIVU_DOTNET_EXAMPLE_SOURCE"):
             with self.subTest(example=os.path.basename(os.environ[variable])):
                 with open(os.environ[variable], encoding="utf-8") as example:
                     self.assertIn(example.read(), text)

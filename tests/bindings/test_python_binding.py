@@ -245,6 +245,11 @@ TAKEN = [
     (lambda d: d.write("binary-out", 1, True), 1, []),
     (lambda d: d.exports.stdsbdouble(0.0, 1.0), 1.0, ["open"]),
     (lambda d: d.exports.csadouble(0, NAN), 4.444, ["close"]),
+    # An all-double channel outside int32 goes through and the library makes it -2**31: a default row, not the tray.
+    (lambda d: d.exports.csadouble(2**32, 1.0), 4294967296.0, []),
+    (lambda d: d.exports.stdsbdouble(float(2**32), 1.0), 1.0, []),
+    (lambda d: d.exports.ceadouble(2**32), 2362232015.8, []),
+    (lambda d: d.exports.cneadouble(2**32), b"", []),
 ]
 
 
@@ -296,6 +301,7 @@ class LoadErrorTest(unittest.TestCase):
                 (partial, "lacks 42 of the 44 exports: ", tuple(sorted(set(redivu_syst_kv.SIGNATURES)
                                                                       - {"stdtitre", "cea"}))),
                 ("", "an empty path", ()),
+                (os.environ["REDIVU_LIBRARY"] + "\0.so", "null", ()),
             ]
             for index, (path, reason, missing) in enumerate(rows):
                 with self.subTest(row=index, path=path):

@@ -3,7 +3,7 @@
 # is then moved (no installed file may name where it was made), and two caller
 # projects outside the source tree, one with find_package and one with
 # pkg-config, built against it and run. The Python module of the installed
-# tree finds the library of that tree by itself.
+# tree finds the library of that tree by itself; the C# sources build and run.
 #   install_consumer.sh BINARY_DIR SOURCE_DIR VERSION GENERATOR
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,4 +46,14 @@ check_runs "Driver() with no path" env -C "$work" PYTHONPATH="$prefix/share/redi
   python3 -c 'import os, redivu_syst_kv; d = redivu_syst_kv.Driver(); print(os.path.realpath(d.path)); print(d.title)'
 check_line_present "library it found" "$(readlink -f "$prefix/lib/libredivu_syst_Kv.so")" "$last_output"
 check_line_present "title it read" "$expected_title" "$last_output"
+
+echo "C# example of the installed tree, built with Mono's compiler, the library beside it:"
+dotnet=$prefix/share/redivu_syst_Kv/dotnet
+mkdir -p "$work/dotnet"
+check_runs "mcs the binding" mcs -nologo -target:library -out:"$work/dotnet/RedivuSystKv.dll" "$dotnet"/*.cs
+check_runs "mcs the example" mcs -nologo -r:"$work/dotnet/RedivuSystKv.dll" -out:"$work/dotnet/example.exe" \
+  "$dotnet/example/Example.cs"
+cp -L "$prefix/lib/libredivu_syst_Kv.so" "$work/dotnet/"
+check_runs "run" env -C "$work" -u LD_LIBRARY_PATH LC_ALL=C.UTF-8 mono "$work/dotnet/example.exe"
+check_line_present "C# example output" "title: $expected_title" "$last_output"
 checks_end

@@ -27,16 +27,15 @@ namespace {
 
 constexpr std::size_t kSlotBytes = 64;
 
-// The copies the holding thread makes while the other is held: twice round
-// the ring, so the held thread's slot is reached and written again.
-constexpr std::uint32_t kCallsWhileHeld = 2 * kTextCopySlots;
-
-// Makes kCallsWhileHeld copies of analog input 1's name; returns the last
+// Makes `calls` copies of analog input 1's name; returns the last
 // `kept_count` of them. Counting the calls the held thread makes once
 // released, each of those copies is promised to stay intact.
-std::vector<const char *> copies_made_while_held(std::size_t kept_count) {
+std::vector<const char *> copies_made_while_held(std::uint32_t calls, std::size_t kept_count) {
     std::vector<const char *> kept(kept_count);
-    for (std::uint32_t i = 0; i < kCallsWhileHeld; ++i) kept[i % kept.size()] = cnead(1);
+    for (std::uint32_t i = 0; i < calls; ++i) {
+        const char *copy = cnead(1);
+        if (!kept.empty()) kept[i % kept.size()] = copy;
+    }
     return kept;
 }
 
@@ -70,36 +69,112 @@ private:
     struct sigaction previous_ {};
 };
 
-// --- Held at its first store into the slot its ticket names ----------------
+// --- Held at a chosen point, by a protected page ---------------------------
 
-// The page of the slot the next copy takes is write-protected. The thread
-// that makes that copy faults at its first store into the slot and waits in
-// the handler until released; its store then runs again. Any other fault
-// (another thread reaching the page, or the held thread's first store falling
-// elsewhere) lifts the protection and goes on.
+// A page is protected; the thread to hold faults at its first access to
+// `held_from`..`held_to` and waits in the handler until released, then its
+// access runs again. Any other fault (another thread reaching the page, or
+// the held thread touching the page elsewhere) restores the page and goes on.
 struct PageHold {
     std::uintptr_t page = 0;
     std::size_t page_size = 0;
-    std::uintptr_t slot = 0;
+    int restored_protection = PROT_READ;
+    std::uintptr_t held_from = 0;
+    std::uintptr_t held_to = 0;
     std::atomic<bool> held{false};
     std::atomic<bool> release{false};
 };
 PageHold page_hold;
-thread_local bool holds_at_slot = false;
+thread_local bool is_thread_to_hold = false;
 
 void on_page_fault(int, siginfo_t *info, void *) {
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    if (holds_at_slot && address - page_hold.slot < kSlotBytes && !page_hold.held.load()) {
+    if (is_thread_to_hold && address >= page_hold.held_from && address < page_hold.held_to &&
+        !page_hold.held.load()) {
         page_hold.held = true;
         while (!page_hold.release.load()) sched_yield();
         return;
     }
-    mprotect(reinterpret_cast<void *>(page_hold.page), page_hold.page_size, PROT_READ | PROT_WRITE);
+    mprotect(reinterpret_cast<void *>(page_hold.page), page_hold.page_size, page_hold.restored_protection);
 }
 
-TEST(HeldCopyWriter, AtItsFirstStoreWritesNoCopyHandedOutMeanwhile) {
+// ThreadSanitizer runs every atomic operation inside its runtime, under locks
+// of its own: a thread stopped there holds them, and the thread that should go
+// on waits for it.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadsCanBeHeldInsideAtomics = false;
+#else
+constexpr bool kThreadsCanBeHeldInsideAtomics = true;
+#endif
+constexpr const char *kWhyThreadsCannotBeHeld =
+    "ThreadSanitizer's atomics take its own locks: a held thread would stop the others";
+
+std::uintptr_t page_of(std::uintptr_t address) { return address & ~(page_hold.page_size - 1); }
+
+// The protection the process maps `address` with, from /proc/self/maps (a
+// read-only data page shares its mapping with code on some targets).
+int protection_of(std::uintptr_t address) {
+    std::FILE *maps = std::fopen("/proc/self/maps", "r");
+    if (maps == nullptr) return PROT_READ;
+    int protection = PROT_READ;
+    unsigned long from = 0;
+    unsigned long to = 0;
+    char mode[5] = {};
+    char line[512];
+    while (std::fgets(line, sizeof line, maps) != nullptr) {
+        if (std::sscanf(line, "%lx-%lx %4s", &from, &to, mode) == 3 && address >= from && address < to) {
+            protection = (mode[0] == 'r' ? PROT_READ : 0) | (mode[1] == 'w' ? PROT_WRITE : 0) |
+                         (mode[2] == 'x' ? PROT_EXEC : 0);
+            break;
+        }
+    }
+    std::fclose(maps);
+    return protection;
+}
+
+// Holds a thread calling ctitre() at the fault page_hold describes while this
+// thread makes `calls_while_held` copies, then lets it go on. Checks that the
+// held thread's copy and the copies made meanwhile are intact, and that the
+// held thread's copy lasts the promised number of further calls. False when
+// the thread ran through without faulting where it should have.
+bool hold_ctitre_and_check(int protection, std::uint32_t calls_while_held) {
+    page_hold.held = false;
+    page_hold.release = false;
+    if (mprotect(reinterpret_cast<void *>(page_hold.page), page_hold.page_size, protection) != 0) {
+        ADD_FAILURE() << "mprotect";
+        return false;
+    }
+    std::atomic<bool> done{false};
+    const char *held_copy = nullptr;
+    std::thread held_thread([&] {
+        is_thread_to_hold = true;
+        held_copy = ctitre();
+        done = true;
+    });
+    while (!page_hold.held && !done) sched_yield();
+    std::vector<const char *> made_meanwhile;
+    // The held thread makes one call, once released: the one it is in.
+    if (page_hold.held) made_meanwhile = copies_made_while_held(calls_while_held, kPromisedFurtherCalls);
+    page_hold.release = true;
+    held_thread.join();
+    mprotect(reinterpret_cast<void *>(page_hold.page), page_hold.page_size, page_hold.restored_protection);
+    if (!page_hold.held) return false;
+    EXPECT_TRUE(check::is_text(held_copy, texts::title.text(), texts::title.count)) << "as handed out";
+    EXPECT_TRUE(all_intact(made_meanwhile)) << "after the held thread went on";
+    copies_made_while_held(kPromisedFurtherCalls, 0);
+    EXPECT_TRUE(check::is_text(held_copy, texts::title.text(), texts::title.count))
+        << "after " << kPromisedFurtherCalls << " further calls";
+    return true;
+}
+
+// Held at its first store into the slot its ticket names (the slot's claim),
+// while the other thread goes twice round the ring: once it goes on, its
+// ticket is two rounds old and the slot holds a copy handed out meanwhile.
+TEST(HeldCopyWriter, AtItsFirstStoreIntoItsSlot) {
+    if (!kThreadsCanBeHeldInsideAtomics) GTEST_SKIP() << kWhyThreadsCannotBeHeld;
     const ScopedHandler handler(SIGSEGV, on_page_fault);
     page_hold.page_size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    page_hold.restored_protection = PROT_READ | PROT_WRITE;
     // Where the ring lies, from a whole round of copies: only its pages that
     // hold nothing else are protected.
     std::uintptr_t lowest = UINTPTR_MAX;
@@ -109,45 +184,48 @@ TEST(HeldCopyWriter, AtItsFirstStoreWritesNoCopyHandedOutMeanwhile) {
         lowest = std::min(lowest, copy);
         highest = std::max(highest, copy);
     }
-    const std::uintptr_t first_whole_page =
-        (lowest - sizeof(std::uint32_t) + page_hold.page_size - 1) & ~(page_hold.page_size - 1);
-    const std::uintptr_t end_of_whole_pages = (highest - sizeof(std::uint32_t) + kSlotBytes) & ~(page_hold.page_size - 1);
+    const std::uintptr_t first_whole_page = page_of(lowest - sizeof(std::uint32_t) + page_hold.page_size - 1);
+    const std::uintptr_t end_of_whole_pages = page_of(highest - sizeof(std::uint32_t) + kSlotBytes);
     // The next copy takes the slot after the last one unless the ring wraps
     // there, which shows as the held thread never faulting: then try again.
-    for (int attempt = 0; attempt < 4 && !page_hold.held; ++attempt) {
+    bool held = false;
+    for (int attempt = 0; attempt < 4 && !held; ++attempt) {
         const char *previous = ctitre();
         const char *last = ctitre();
+        std::uintptr_t slot = 0;
         for (;;) {
-            page_hold.slot = reinterpret_cast<std::uintptr_t>(last) - sizeof(std::uint32_t) + kSlotBytes;
-            if (last - previous == static_cast<std::ptrdiff_t>(kSlotBytes) && page_hold.slot >= first_whole_page &&
-                page_hold.slot + kSlotBytes <= end_of_whole_pages) {
+            slot = reinterpret_cast<std::uintptr_t>(last) - sizeof(std::uint32_t) + kSlotBytes;
+            if (last - previous == static_cast<std::ptrdiff_t>(kSlotBytes) && slot >= first_whole_page &&
+                slot + kSlotBytes <= end_of_whole_pages) {
                 break;
             }
             previous = last;
             last = ctitre();
         }
-        page_hold.page = page_hold.slot & ~(page_hold.page_size - 1);
-        page_hold.release = false;
-        ASSERT_EQ(mprotect(reinterpret_cast<void *>(page_hold.page), page_hold.page_size, PROT_READ), 0);
-
-        std::atomic<bool> done{false};
-        const char *held_copy = nullptr;
-        std::thread held_thread([&] {
-            holds_at_slot = true;
-            held_copy = ctitre();
-            done = true;
-        });
-        while (!page_hold.held && !done) sched_yield();
-        std::vector<const char *> made_meanwhile;
-        // The held thread makes one call once released.
-        if (page_hold.held) made_meanwhile = copies_made_while_held(kPromisedFurtherCalls);
-        page_hold.release = true;
-        held_thread.join();
-        mprotect(reinterpret_cast<void *>(page_hold.page), page_hold.page_size, PROT_READ | PROT_WRITE);
-        EXPECT_TRUE(check::is_text(held_copy, texts::title.text(), texts::title.count)) << "attempt " << attempt;
-        EXPECT_TRUE(all_intact(made_meanwhile)) << "after the held thread went on, attempt " << attempt;
+        page_hold.page = page_of(slot);
+        page_hold.held_from = slot;
+        page_hold.held_to = slot + kSlotBytes;
+        SCOPED_TRACE(::testing::Message() << "attempt " << attempt);
+        held = hold_ctitre_and_check(PROT_READ, 2 * kTextCopySlots);
     }
-    EXPECT_TRUE(page_hold.held) << "no attempt held the thread in its slot";
+    EXPECT_TRUE(held) << "no attempt held the thread in its slot";
+}
+
+// Held after claiming its slot, at its first read of the text it copies (its
+// page made unreadable), while the other thread goes round the ring until
+// just before the held thread's slot comes up again: if it handed out its
+// copy there, the very next copies would reach it.
+TEST(HeldCopyWriter, WhileWritingItsCopy) {
+    if (!kThreadsCanBeHeldInsideAtomics) GTEST_SKIP() << kWhyThreadsCannotBeHeld;
+    const ScopedHandler handler(SIGSEGV, on_page_fault);
+    page_hold.page_size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const auto text = reinterpret_cast<std::uintptr_t>(stdtitre());
+    page_hold.page = page_of(text - sizeof(std::uint32_t));
+    page_hold.restored_protection = protection_of(page_hold.page);
+    page_hold.held_from = text - sizeof(std::uint32_t);
+    page_hold.held_to = text + texts::title.count + 1;
+    ASSERT_EQ(page_of(page_hold.held_to - 1), page_hold.page) << "the title lies across two pages";
+    EXPECT_TRUE(hold_ctitre_and_check(PROT_NONE, 2 * kTextCopySlots - 2)) << "the thread was not held";
 }
 
 // --- Held anywhere: a signal stops the copying thread wherever it is --------
@@ -164,9 +242,10 @@ void on_hold_signal(int, siginfo_t *, void *) {
 }
 
 TEST(HeldCopyWriter, AnywhereInTheCallWritesNoCopyHandedOutMeanwhile) {
+    if (!kThreadsCanBeHeldInsideAtomics) GTEST_SKIP() << kWhyThreadsCannotBeHeld;
     constexpr int kHolds = 300;
     const ScopedHandler handler(SIGUSR1, on_hold_signal);
-    constexpr long kUnlimited = 1L << 62;
+    constexpr long kUnlimited = LONG_MAX;
     std::atomic<bool> stop{false};
     std::atomic<long> calls{0};
     std::atomic<long> calls_allowed{kUnlimited};
@@ -203,7 +282,7 @@ TEST(HeldCopyWriter, AnywhereInTheCallWritesNoCopyHandedOutMeanwhile) {
         // Once released, the thread finishes the call it was held in, makes
         // one more and waits: neither may write into a copy handed out here.
         calls_allowed = calls + 2;
-        const std::vector<const char *> made_meanwhile = copies_made_while_held(kPromisedFurtherCalls - 1);
+        const std::vector<const char *> made_meanwhile = copies_made_while_held(2 * kTextCopySlots, kPromisedFurtherCalls - 1);
         signal_hold.release = true;
         while (calls < calls_allowed) sched_yield();
         EXPECT_TRUE(all_intact(made_meanwhile)) << "hold " << i;
