@@ -26,6 +26,11 @@ lib/redivu_syst_Kv.def
 share/redivu_syst_Kv/LICENSE
 share/redivu_syst_Kv/README.md
 share/redivu_syst_Kv/c/example.c
+share/redivu_syst_Kv/dotnet/Driver.cs
+share/redivu_syst_Kv/dotnet/Exports.cs
+share/redivu_syst_Kv/dotnet/Kind.cs
+share/redivu_syst_Kv/dotnet/Text.cs
+share/redivu_syst_Kv/dotnet/example/Example.cs
 share/redivu_syst_Kv/pascal/example.pas
 share/redivu_syst_Kv/pascal/redivu_syst_Kv.pas
 share/redivu_syst_Kv/python/example.py
