@@ -7,7 +7,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 packaging=$here/../packaging
-# shellcheck source=../packaging/checks.sh
+# shellcheck source-path=SCRIPTDIR source=../packaging/checks.sh
 . "$packaging/checks.sh"
 binary_dir=$1 source_dir=$2 version=$3 dll=$4 definition=$5 nm=$6 readobj=$7
 name=redivu_syst_Kv-$version-win-arm64
