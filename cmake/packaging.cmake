@@ -1,8 +1,10 @@
 # The packages of this build, made by CPack from the install rules
 # (cmake/install.cmake): a zip for each Windows target; a tar.gz and a Debian
-# package for each Linux target. Names carry the version and the platform:
+# packages for each Linux target (cmake/debian_packages.cmake). Names carry the
+# version and the platform:
 #   redivu_syst_Kv-1.0.0-win32.zip, redivu_syst_Kv-1.0.0-linux-x86_64.tar.gz,
-#   redivu-syst-kv_1.0.0_amd64.deb
+#   libredivu-syst-kv1_1.0.0_amd64.deb, libredivu-syst-kv-dev_1.0.0_amd64.deb,
+#   redivu-probe_1.0.0_amd64.deb
 # A new Linux target (another preset with its toolchain) gets both Linux
 # packages named after its processor, with no change here as long as its
 # Debian architecture is in the table below.
@@ -62,26 +64,8 @@ set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/fixed_file_times.cma
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/sorted_archives.cmake)
 set(CPACK_THREADS 1)
 
-# The Debian package: everything in one package under /usr.
-set(CPACK_DEBIAN_PACKAGE_NAME redivu-syst-kv)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${debian_architecture})
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the redivu_syst_Kv authors <redivu_syst_Kv@localhost>")
-set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}
- The driver library (44 exports), its C header, a CMake package and a
- pkg-config file for callers, the redivu-probe console program, and the
- Pascal unit and Python module in /usr/share/redivu_syst_Kv.")
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-# The library and the probe need only the C library. dpkg-shlibdeps works that
-# out for a native build; a cross build states it.
-execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE host_architecture
-                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-if(debian_architecture STREQUAL host_architecture)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
+if("DEB" IN_LIST generators)
+  include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)
 endif()
 
 include(CPack)

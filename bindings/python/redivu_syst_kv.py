@@ -24,6 +24,7 @@ import math
 import operator
 import os
 import sys
+import sysconfig
 
 ANALOG_IN = "analog-in"
 ANALOG_OUT = "analog-out"
@@ -164,8 +165,13 @@ def default_library_file_name():
     return "redivu_syst_Kv.dll" if os.name == "nt" else "libredivu_syst_Kv.so"
 
 
-# Where an installed tree keeps the library, seen from share/redivu_syst_Kv/python.
-_INSTALLED_LIBRARY_FOLDERS = (os.path.join("..", "..", "..", "bin"), os.path.join("..", "..", "..", "lib"))
+# Where an installed tree keeps the library, seen from share/redivu_syst_Kv/python:
+# bin/ (Windows), lib/, and on Linux the multiarch folder (lib/x86_64-linux-gnu).
+_INSTALLED_LIBRARY_FOLDERS = tuple(
+    os.path.join("..", "..", "..", *folder)
+    for folder in (("bin",), ("lib",), ("lib", sysconfig.get_config_var("MULTIARCH") or ""))
+    if all(folder)
+)
 
 
 def find_library(path=None):

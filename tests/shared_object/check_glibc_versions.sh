@@ -39,6 +39,21 @@ while read -r reference; do
   [ "$verdict" = ok ] || faults+=("$verdict")
 done <<<"$references"
 
+# The versions the loader checks before it binds anything: also those of
+# data the program copies at load time, which are defined in the file itself
+# and so are not among the references above.
+while read -r file version; do
+  case "$version" in
+    GLIBC_[0-9]*)
+      if newer_than "${version#GLIBC_}" "$oldest"; then
+        faults+=("FAULT: $file version $version is needed, newer than GLIBC_$oldest")
+      fi ;;
+    *) faults+=("FAULT: $file version $version is needed, not a glibc version") ;;
+  esac
+done < <(readelf --version-info --wide "$library" |
+         awk '/^Version needs section/ {needs = 1} needs && / File: / {for (i = 1; i < NF; i++) if ($i == "File:") file = $(i + 1)}
+              needs && / Name: / {for (i = 1; i < NF; i++) if ($i == "Name:") print file, $(i + 1)}')
+
 if [ ${#faults[@]} -gt 0 ]; then
   printf '%s\n' "${faults[@]}"
   exit 1

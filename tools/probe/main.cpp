@@ -25,12 +25,20 @@ void print_lines(const std::vector<std::string> &lines) {
 }
 
 // The library beside the program (dist/, Windows installs), else the one in the
-// library folder of the installed tree the program is in (bin/../lib).
+// library folder of the installed tree the program is in (bin/../lib), by its
+// plain name or, where only the runtime files are installed, by its SONAME.
 std::filesystem::path default_library() {
     const std::filesystem::path beside = executable_directory() / default_library_file_name();
     std::error_code error;
     if (std::filesystem::exists(beside, error)) return beside;
-    return executable_directory() / REDIVU_INSTALLED_LIBRARY_FOLDER / default_library_file_name();
+    const std::filesystem::path installed = executable_directory() / REDIVU_INSTALLED_LIBRARY_FOLDER;
+#ifdef REDIVU_INSTALLED_LIBRARY_SONAME
+    if (!std::filesystem::exists(installed / default_library_file_name(), error) &&
+        std::filesystem::exists(installed / REDIVU_INSTALLED_LIBRARY_SONAME, error)) {
+        return installed / REDIVU_INSTALLED_LIBRARY_SONAME;
+    }
+#endif
+    return installed / default_library_file_name();
 }
 
 std::filesystem::path library_path(const Options &options) {
