@@ -51,10 +51,11 @@ arm_unavailable_reason() {
 }
 
 # The Windows builds come first: the Linux suites test the DLLs in dist/.
-for preset in win32 win64 linux linux-aarch64 linux-armhf asan tsan fuzz; do
+for preset in win32 win64 win-arm64 linux linux-aarch64 linux-armhf asan tsan fuzz; do
   run_suite "build $preset" build_preset "$preset"
 done
-for preset in linux asan tsan fuzz; do
+# win-arm64: the DLL's file (its code runs in the linux preset's emulated host).
+for preset in linux win-arm64 asan tsan fuzz; do
   run_suite "tests $preset" ctest --preset "$preset"
 done
 
@@ -77,6 +78,8 @@ if tools/setup-wine.sh; then
 else
   run_suite "Wine set-up" false
 fi
+# The ARM64 DLL through a real loader: not run (docs/testing.md, "The ARM64 DLL in the same host").
+echo "=== tests win-arm64 (Wine): SKIPPED, Debian 12's arm64 Wine runs only under qemu-aarch64 with a hand-made prefix (wineboot fails, c00000e5), not dependably; the emulated host runs the ARM64 DLL instead"
 
 # Two clean clones built in two folders: every package the same bytes.
 run_suite "reproducible packages" tests/packaging/reproducible.sh

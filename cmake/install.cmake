@@ -43,8 +43,11 @@ if(WIN32)
           COMPONENT development)
 endif()
 
-# The probe, found by its default beside the library (Windows) or in ../lib.
-install(TARGETS redivu_probe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT probe)
+# The probe, found by its default beside the library (Windows) or in ../lib;
+# none in the Windows on ARM64 build (no C++ runtime for it here).
+if(TARGET redivu_probe)
+  install(TARGETS redivu_probe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT probe)
+endif()
 if(TARGET redivu_probe_manual_page)
   install(FILES ${REDIVU_PROBE_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT probe)
 endif()
@@ -83,7 +86,10 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/${PROJECT_NAME}.pc DESTINATION ${R
 
 # Everything the install rules take, and nothing else: tools/package.sh builds
 # this alone (with CMAKE_SKIP_INSTALL_ALL_DEPENDENCY) rather than every target.
-add_custom_target(redivu_installed_files DEPENDS redivu_syst_Kv redivu_probe)
+add_custom_target(redivu_installed_files DEPENDS redivu_syst_Kv)
+if(TARGET redivu_probe)
+  add_dependencies(redivu_installed_files redivu_probe)
+endif()
 if(WIN32)
   add_dependencies(redivu_installed_files redivu_caller_import_library)
 endif()

@@ -3,6 +3,11 @@
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(REDIVU_WIN32 ON)
 endif()
+# Windows on ARM64 (cmake/toolchain-mingw-aarch64.cmake): no C or C++ runtime
+# for this target here, so the DLL and the callers' files are all it builds.
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows" AND CMAKE_SYSTEM_PROCESSOR STREQUAL "ARM64")
+  set(REDIVU_WIN_ARM64 ON)
+endif()
 
 # Warnings and the floating-point model of every object the library is made of.
 function(redivu_library_flags target)

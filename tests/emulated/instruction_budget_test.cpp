@@ -1,6 +1,6 @@
 // Each export's instructions per call (after warm-up, on a default row) must
-// stay within the budget recorded in instruction_budget.txt, and no export
-// may allocate. The file is data, a name and a figure per line; its names
+// stay within the budget recorded in instruction_budget.txt (the 32-bit DLL)
+// and instruction_budget_arm64.txt (the ARM64 DLL), and no export may allocate. The file is data, a name and a figure per line; its names
 // must be exactly those of the export list. Raise a budget only with a reason
 // in the commit.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "exports/export_list.h"
+#include "tests/emulated/arm64_host_support.h"
 #include "host/emulated_host.h"
 #include "host/instruction_costs.h"
 
@@ -34,8 +35,20 @@ std::map<std::string, double> read_budget(const std::string &path) {
     return budget;
 }
 
-TEST(InstructionBudget, NamesExactlyTheExportList) {
-    const std::map<std::string, double> budget = read_budget(REDIVU_INSTRUCTION_BUDGET);
+struct BudgetedDll {
+    const char *name;
+    const char *dll;
+    const char *budget;
+};
+constexpr BudgetedDll kBudgetedDlls[] = {
+    {"X86", REDIVU_WIN32_DLL, REDIVU_INSTRUCTION_BUDGET},
+    {"Arm64", REDIVU_WIN_ARM64_DLL, REDIVU_ARM64_INSTRUCTION_BUDGET},
+};
+
+class InstructionBudget : public ::testing::TestWithParam<BudgetedDll> {};
+
+TEST_P(InstructionBudget, NamesExactlyTheExportList) {
+    const std::map<std::string, double> budget = read_budget(GetParam().budget);
     for (std::size_t row = 0; row < export_list::kExports.size(); ++row) {
         const std::string name(export_list::kExports[row].name);
         EXPECT_TRUE(budget.contains(name)) << "row " << row << ": no budget for " << name;
@@ -48,9 +61,13 @@ TEST(InstructionBudget, NamesExactlyTheExportList) {
     }
 }
 
-TEST(InstructionBudget, EveryExportStaysWithinItsBudgetAndAllocatesNothing) {
-    const std::map<std::string, double> budget = read_budget(REDIVU_INSTRUCTION_BUDGET);
-    EmulatedHost host(REDIVU_WIN32_DLL);
+TEST_P(InstructionBudget, EveryExportStaysWithinItsBudgetAndAllocatesNothing) {
+    if (GetParam().dll == std::string(REDIVU_WIN_ARM64_DLL)) {
+        arm64::skip_without_dll();
+        if (IsSkipped()) return;
+    }
+    const std::map<std::string, double> budget = read_budget(GetParam().budget);
+    EmulatedHost host(GetParam().dll);
     int row = 0;
     for (const ExportCost &cost : measure_instruction_costs(host)) {
         const auto found = budget.find(cost.name);
@@ -62,6 +79,9 @@ TEST(InstructionBudget, EveryExportStaysWithinItsBudgetAndAllocatesNothing) {
         ++row;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Dlls, InstructionBudget, ::testing::ValuesIn(kBudgetedDlls),
+                         [](const ::testing::TestParamInfo<BudgetedDll> &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace redivu::emulated

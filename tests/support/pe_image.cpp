@@ -25,6 +25,7 @@ constexpr std::uint32_t kImportDescriptorSize = 20;
 constexpr std::uint32_t kOrdinalFlag = 0x80000000;
 constexpr std::uint16_t kRelocationAbsolute = 0;
 constexpr std::uint16_t kRelocationHighLow = 3;
+constexpr std::uint16_t kRelocationDir64 = 10;
 
 std::uint32_t le32(const std::vector<std::uint8_t> &bytes, std::size_t at) {
     if (at + 4 > bytes.size()) throw std::runtime_error("PE file truncated");
@@ -130,9 +131,9 @@ bool PeImage::is_executable_rva(std::uint32_t rva) const {
     return false;
 }
 
-std::vector<std::uint32_t> PeImage::relocated_words() const {
-    std::vector<std::uint32_t> words;
-    if (directories_.size() <= kRelocationDirectory) return words;
+std::vector<std::uint32_t> PeImage::relocated(std::uint16_t wanted_type) const {
+    std::vector<std::uint32_t> places;
+    if (directories_.size() <= kRelocationDirectory) return places;
     const Directory directory = directories_[kRelocationDirectory];
     for (std::uint32_t block = directory.rva; block < directory.rva + directory.size;) {
         const std::uint32_t page = read32(block);
@@ -142,14 +143,18 @@ std::vector<std::uint32_t> PeImage::relocated_words() const {
             const std::uint16_t value = read16(entry);
             const std::uint16_t type = value >> 12;
             if (type == kRelocationAbsolute) continue;
-            if (type != kRelocationHighLow)
+            if (type != wanted_type)
                 throw std::runtime_error("unexpected relocation type " + std::to_string(type));
-            words.push_back(page + (value & 0x0FFF));
+            places.push_back(page + (value & 0x0FFF));
         }
         block += block_size;
     }
-    return words;
+    return places;
 }
+
+std::vector<std::uint32_t> PeImage::relocated_words() const { return relocated(kRelocationHighLow); }
+
+std::vector<std::uint32_t> PeImage::relocated_quadwords() const { return relocated(kRelocationDir64); }
 
 std::optional<PeExportDirectory> PeImage::exports() const {
     if (directories_.size() <= kExportDirectory || directories_[kExportDirectory].rva == 0) return std::nullopt;

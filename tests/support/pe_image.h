@@ -52,6 +52,9 @@ class PeImage {
 public:
     static constexpr std::uint16_t kMachineI386 = 0x014C;
     static constexpr std::uint16_t kMachineAmd64 = 0x8664;
+    static constexpr std::uint16_t kMachineArm64 = 0xAA64;
+    static constexpr std::uint16_t kCharacteristicLargeAddressAware = 0x0020;
+    static constexpr std::uint16_t kDllHighEntropyVa = 0x0020;
     static constexpr std::uint16_t kCharacteristicDll = 0x2000;
     static constexpr std::uint16_t kCharacteristicRelocsStripped = 0x0001;
     static constexpr std::uint16_t kDllDynamicBase = 0x0040;
@@ -77,6 +80,8 @@ public:
     // relocation type other than HIGHLOW (and the ABSOLUTE padding entry), so
     // PE32 only.
     std::vector<std::uint32_t> relocated_words() const;
+    // The same for the 64-bit words of a PE32+ image (DIR64 only).
+    std::vector<std::uint32_t> relocated_quadwords() const;
     std::optional<PeExportDirectory> exports() const;
     std::vector<PeImport> imports() const;
     std::optional<PeTlsDirectory> tls() const;  // PE32 layout
@@ -96,6 +101,7 @@ private:
     static constexpr int kTlsDirectory = 9;
 
     void check_range(std::uint32_t rva, std::uint32_t size) const;
+    std::vector<std::uint32_t> relocated(std::uint16_t wanted_type) const;
 
     std::uint16_t machine_ = 0;
     std::uint16_t characteristics_ = 0;

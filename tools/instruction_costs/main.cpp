@@ -1,6 +1,7 @@
 // Usage: redivu_instruction_costs [path/to/redivu_syst_Kv.dll]
 // Prints a Markdown table: per export, the instructions executed per call in
-// the emulated 32-bit host and the allocator calls per call, after warm-up.
+// the emulated host (the 32-bit DLL by default; an ARM64 DLL runs on the
+// host's ARM64 machine) and the allocator calls per call, after warm-up.
 #include <cstdio>
 #include <exception>
 

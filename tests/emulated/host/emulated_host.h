@@ -1,6 +1,8 @@
-// The emulated 32-bit Windows host: a machine, the library loaded into it with
+// The emulated Windows host: a machine of the DLL's kind (32-bit x86, ARM64,
+// or x64 for comparing the 64-bit x86 DLL; chosen by the file's machine field), the library loaded into it with
 // its process attached, recording fakes for the platform services, and a call
-// helper that runs one export and reports everything the caller can observe.
+// helper per machine that runs one export and reports everything the caller
+// can observe.
 // Every failure (an import without a stub, a fault, a runaway loop) throws
 // std::runtime_error with a message that says what happened.
 #pragma once
@@ -9,19 +11,22 @@
 #include <memory>
 #include <string>
 
+#include "host/register_call_types.h"
+#include "host/arm64_machine.h"
 #include "host/call_types.h"
 #include "host/import_stubs.h"
 #include "host/instruction_counter.h"
 #include "host/pe_loader.h"
 #include "host/platform_fakes.h"
 #include "host/runtime_stubs.h"
+#include "host/x64_machine.h"
 #include "host/x86_machine.h"
 
 namespace redivu::emulated {
 
 struct HostOptions {
     // 0 loads at the image's preferred base.
-    std::uint32_t base = 0;
+    std::uint64_t base = 0;
     // Record the callee's wide stack accesses (slows every memory access).
     bool watch_stack_frames = false;
 };
@@ -35,7 +40,13 @@ public:
     explicit EmulatedHost(const std::string &dll_path, HostOptions options = {});
     ~EmulatedHost();
 
-    X86Machine &machine() { return *machine_; }
+    bool is_arm64() const { return image_.machine() == PeImage::kMachineArm64; }
+    bool is_x64() const { return image_.machine() == PeImage::kMachineAmd64; }
+    GuestMachine &guest() { return *machine_; }
+    // The machine as its own kind; throws when the DLL is of the other kind.
+    X86Machine &machine();
+    Arm64Machine &arm64();
+    X64Machine &x64();
     PlatformFakes &platform() { return platform_; }
     const GuestHeap &heap() const { return *heap_; }
     const PeImage &image() const { return image_; }
@@ -47,11 +58,23 @@ public:
     // point's result.
     std::pair<int, std::uint32_t> start_thread();
 
-    std::uint32_t export_address(const std::string &name) const;
+    // The entry point with DLL_PROCESS_DETACH; returns its result.
+    std::uint32_t process_detach();
+
+    std::uint64_t export_address(const std::string &name) const;
+    // 32-bit x86 DLLs.
     CallOutcome call(const std::string &name, const Arguments &arguments,
                      const CallSetup &setup = {});
-    CallOutcome call_address(std::uint32_t address, const Arguments &arguments,
+    CallOutcome call_address(std::uint64_t address, const Arguments &arguments,
                              const CallSetup &setup = {});
+    // ARM64 DLLs.
+    Arm64Outcome call_arm64(const std::string &name, const RegisterArguments &arguments, const Arm64Setup &setup = {});
+    Arm64Outcome call_arm64_address(std::uint64_t address, const RegisterArguments &arguments,
+                                    const Arm64Setup &setup = {});
+    // x64 DLLs.
+    X64Outcome call_x64(const std::string &name, const RegisterArguments &arguments, const X64Setup &setup = {});
+    X64Outcome call_x64_address(std::uint64_t address, const RegisterArguments &arguments,
+                                const X64Setup &setup = {});
 
     // Copies bytes into guest scratch memory and returns their address.
     std::uint32_t put_scratch(const void *bytes, std::uint32_t size);
@@ -62,7 +85,7 @@ private:
                                 std::int64_t value, void *self);
 
     PeImage image_;
-    std::unique_ptr<X86Machine> machine_;
+    std::unique_ptr<GuestMachine> machine_;
     std::unique_ptr<ImportStubs> stubs_;
     std::unique_ptr<GuestHeap> heap_;
     std::unique_ptr<InstructionCounter> counter_;

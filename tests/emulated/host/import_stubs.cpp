@@ -7,20 +7,11 @@
 namespace redivu::emulated {
 namespace {
 
-constexpr std::uint8_t kReturn = 0xC3;
-constexpr std::uint8_t kReturnRemoving = 0xC2;
 constexpr std::uint32_t kMaxSlots = layout::kStubRegionSize / layout::kStubSlotBytes;
 
 }  // namespace
 
-std::uint32_t StubCall::arg(int index) const {
-    const std::uint32_t esp = machine_.reg(UC_X86_REG_ESP);
-    return machine_.read32(esp + 4 + 4 * static_cast<std::uint32_t>(index));  // above the return address
-}
-
-void StubCall::set_result(std::uint32_t eax) { machine_.set_reg(UC_X86_REG_EAX, eax); }
-
-ImportStubs::ImportStubs(X86Machine &machine) : machine_(machine) {
+ImportStubs::ImportStubs(GuestMachine &machine) : machine_(machine) {
     machine_.map(layout::kStubBase, layout::kStubRegionSize, UC_PROT_READ | UC_PROT_EXEC);
     check_uc(uc_hook_add(machine_.engine(), &hook_, UC_HOOK_CODE, reinterpret_cast<void *>(&ImportStubs::on_code),
                          this, layout::kStubBase, layout::kStubBase + layout::kStubRegionSize - 1),
@@ -38,28 +29,21 @@ void ImportStubs::define_code(const std::string &name, std::vector<std::uint8_t>
     definitions_[name] = Definition{0, nullptr, std::move(code)};
 }
 
-std::uint32_t ImportStubs::place(const Definition &definition) {
+std::uint64_t ImportStubs::place(const Definition &definition) {
     const auto slot = static_cast<std::uint32_t>(handlers_by_slot_.size());
     if (slot >= kMaxSlots) throw std::runtime_error("too many import stubs");
-    const std::uint32_t address = layout::kStubBase + slot * layout::kStubSlotBytes;
+    const std::uint64_t address = layout::kStubBase + slot * layout::kStubSlotBytes;
     std::vector<std::uint8_t> code = definition.code;
-    if (code.empty()) {
-        if (definition.argument_bytes == 0) {
-            code = {kReturn};
-        } else {
-            code = {kReturnRemoving, static_cast<std::uint8_t>(definition.argument_bytes & 0xFF),
-                    static_cast<std::uint8_t>(definition.argument_bytes >> 8)};
-        }
-    }
+    if (code.empty()) code = machine_.stub_return(definition.argument_bytes);
     machine_.write(address, code.data(), code.size());
     handlers_by_slot_.push_back(definition.handler);
     return address;
 }
 
-std::uint32_t ImportStubs::resolve(const std::string &dll, const std::string &name) {
+std::uint64_t ImportStubs::resolve(const std::string &dll, const std::string &name) {
     const std::string key = name.empty() ? dll + "!<ordinal>" : name;
     if (const auto found = placed_.find(key); found != placed_.end()) return found->second;
-    std::uint32_t address;
+    std::uint64_t address;
     if (const auto definition = definitions_.find(key); definition != definitions_.end()) {
         address = place(definition->second);
     } else {
@@ -70,7 +54,7 @@ std::uint32_t ImportStubs::resolve(const std::string &dll, const std::string &na
     return address;
 }
 
-bool ImportStubs::contains(std::uint32_t address) const {
+bool ImportStubs::contains(std::uint64_t address) const {
     return address >= layout::kStubBase && address < layout::kStubBase + layout::kStubRegionSize;
 }
 
@@ -81,9 +65,9 @@ void ImportStubs::fail(const std::string &message) {
 
 void ImportStubs::on_code(uc_engine *, std::uint64_t address, std::uint32_t, void *self) {
     auto &stubs = *static_cast<ImportStubs *>(self);
-    const std::uint32_t offset = static_cast<std::uint32_t>(address) - layout::kStubBase;
+    const std::uint64_t offset = address - layout::kStubBase;
     if (offset % layout::kStubSlotBytes != 0) return;  // inside a code stub
-    const std::uint32_t slot = offset / layout::kStubSlotBytes;
+    const std::uint64_t slot = offset / layout::kStubSlotBytes;
     if (slot >= stubs.handlers_by_slot_.size() || !stubs.handlers_by_slot_[slot]) return;
     StubCall call(stubs.machine_);
     try {

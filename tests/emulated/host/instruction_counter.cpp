@@ -5,9 +5,10 @@
 
 namespace redivu::emulated {
 
-InstructionCounter::InstructionCounter(X86Machine &machine, const ImportStubs &stubs)
+InstructionCounter::InstructionCounter(GuestMachine &machine, const ImportStubs &stubs)
     : machine_(machine), stubs_(stubs) {
-    if (cs_open(CS_ARCH_X86, CS_MODE_32, &disassembler_) != CS_ERR_OK) throw std::runtime_error("cs_open failed");
+    if (cs_open(machine.disassembler_arch(), machine.disassembler_mode(), &disassembler_) != CS_ERR_OK)
+        throw std::runtime_error("cs_open failed");
     check_uc(uc_hook_add(machine_.engine(), &hook_, UC_HOOK_BLOCK, reinterpret_cast<void *>(&InstructionCounter::on_block),
                          this, 1, 0),
              "add block hook");
@@ -24,8 +25,8 @@ void InstructionCounter::restart(std::uint64_t limit) {
     limit_reached_ = false;
 }
 
-std::uint64_t InstructionCounter::instructions_in(std::uint32_t address, std::uint32_t size) {
-    const std::uint64_t key = (std::uint64_t{address} << 32) | size;
+std::uint64_t InstructionCounter::instructions_in(std::uint64_t address, std::uint32_t size) {
+    const std::pair key{address, size};
     if (const auto found = block_sizes_.find(key); found != block_sizes_.end()) return found->second;
     std::vector<std::uint8_t> bytes(size);
     machine_.read(address, bytes.data(), size);
@@ -38,9 +39,8 @@ std::uint64_t InstructionCounter::instructions_in(std::uint32_t address, std::ui
 
 void InstructionCounter::on_block(uc_engine *engine, std::uint64_t address, std::uint32_t size, void *self) {
     auto &counter = *static_cast<InstructionCounter *>(self);
-    const auto start = static_cast<std::uint32_t>(address);
-    if (counter.stubs_.contains(start)) return;
-    counter.count_ += counter.instructions_in(start, size);
+    if (counter.stubs_.contains(address)) return;
+    counter.count_ += counter.instructions_in(address, size);
     if (counter.count_ > counter.limit_) {
         counter.limit_reached_ = true;
         uc_emu_stop(engine);

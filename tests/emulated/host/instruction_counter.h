@@ -8,10 +8,11 @@
 #include <capstone/capstone.h>
 
 #include <cstdint>
-#include <unordered_map>
+#include <map>
+#include <utility>
 
 #include "host/import_stubs.h"
-#include "host/x86_machine.h"
+#include "host/guest_machine.h"
 
 namespace redivu::emulated {
 
@@ -19,7 +20,7 @@ class InstructionCounter {
 public:
     static constexpr std::uint64_t kDefaultLimit = 10'000'000;
 
-    InstructionCounter(X86Machine &machine, const ImportStubs &stubs);
+    InstructionCounter(GuestMachine &machine, const ImportStubs &stubs);
     ~InstructionCounter();
     InstructionCounter(const InstructionCounter &) = delete;
     InstructionCounter &operator=(const InstructionCounter &) = delete;
@@ -30,13 +31,13 @@ public:
 
 private:
     static void on_block(uc_engine *engine, std::uint64_t address, std::uint32_t size, void *self);
-    std::uint64_t instructions_in(std::uint32_t address, std::uint32_t size);
+    std::uint64_t instructions_in(std::uint64_t address, std::uint32_t size);
 
-    X86Machine &machine_;
+    GuestMachine &machine_;
     const ImportStubs &stubs_;
     csh disassembler_{};
     uc_hook hook_{};
-    std::unordered_map<std::uint64_t, std::uint64_t> block_sizes_;
+    std::map<std::pair<std::uint64_t, std::uint32_t>, std::uint64_t> block_sizes_;
     std::uint64_t count_ = 0;
     std::uint64_t limit_ = kDefaultLimit;
     bool limit_reached_ = false;

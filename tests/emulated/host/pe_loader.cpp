@@ -25,23 +25,42 @@ std::uint32_t protection_of(std::uint32_t characteristics) {
     return protection;
 }
 
+template <typename Word>
+void relocate(std::vector<std::uint8_t> &bytes, const std::vector<std::uint32_t> &places, std::uint64_t delta) {
+    for (const std::uint32_t rva : places) {
+        Word word;
+        std::memcpy(&word, bytes.data() + rva, sizeof word);
+        word = static_cast<Word>(word + delta);
+        std::memcpy(bytes.data() + rva, &word, sizeof word);
+    }
+}
+
+template <typename Word>
+void bind_imports(std::vector<std::uint8_t> &bytes, const PeImage &image, ImportStubs &stubs) {
+    for (const PeImport &import : image.imports()) {
+        const auto stub = static_cast<Word>(stubs.resolve(import.dll, import.name));
+        std::memcpy(bytes.data() + import.slot_rva, &stub, sizeof stub);
+    }
+}
+
 }  // namespace
 
-LoadedModule load_module(X86Machine &machine, const PeImage &image, std::uint32_t base, ImportStubs &stubs) {
+LoadedModule load_module(GuestMachine &machine, const PeImage &image, std::uint64_t base, ImportStubs &stubs) {
     if (base % 0x10000 != 0) throw std::runtime_error("image base must be 64 KiB aligned");
     std::vector<std::uint8_t> bytes = image.mapped();
-    if (image.machine() != PeImage::kMachineI386 || image.is_pe32_plus())
-        throw std::runtime_error("not a 32-bit x86 image");
-    const std::uint32_t delta = base - static_cast<std::uint32_t>(image.preferred_base());
-    for (const std::uint32_t rva : image.relocated_words()) {
-        std::uint32_t word;
-        std::memcpy(&word, bytes.data() + rva, 4);
-        word += delta;
-        std::memcpy(bytes.data() + rva, &word, 4);
-    }
-    for (const PeImport &import : image.imports()) {
-        const std::uint32_t stub = stubs.resolve(import.dll, import.name);
-        std::memcpy(bytes.data() + import.slot_rva, &stub, 4);
+    if (image.machine() != machine.pe_machine())
+        throw std::runtime_error("the image is for another machine than this host's");
+    const bool wide = machine.pe_machine() != PeImage::kMachineI386;
+    if (image.is_pe32_plus() != wide) throw std::runtime_error("a PE32 image on a 64-bit machine or a PE32+ one on x86");
+    const std::uint64_t delta = base - image.preferred_base();
+    if (wide) {
+        if (image.tls()) throw std::runtime_error("static TLS in a PE32+ image: this host has none to give");
+        relocate<std::uint64_t>(bytes, image.relocated_quadwords(), delta);
+        bind_imports<std::uint64_t>(bytes, image, stubs);
+    } else {
+        if (base > UINT32_MAX) throw std::runtime_error("a 32-bit image above 4 GiB");
+        relocate<std::uint32_t>(bytes, image.relocated_words(), delta);
+        bind_imports<std::uint32_t>(bytes, image, stubs);
     }
 
     const std::uint32_t size = pages(image.size_of_image());

@@ -23,15 +23,17 @@ using pe::PeSection;
 using pe::PeTlsDirectory;
 
 struct LoadedModule {
-    std::uint32_t base;
-    std::uint32_t entry_point;
-    std::map<std::string, std::uint32_t> exports;  // name -> address
+    std::uint64_t base;
+    std::uint64_t entry_point;
+    std::map<std::string, std::uint64_t> exports;  // name -> address
     std::vector<std::uint32_t> tls_callbacks;
     std::optional<PeTlsDirectory> tls;            // addresses already relocated
 };
 
-// Throws std::runtime_error unless `image` is a 32-bit x86 DLL.
-LoadedModule load_module(X86Machine &machine, const PeImage &image, std::uint32_t base, ImportStubs &stubs);
+// Throws std::runtime_error unless `image` is a DLL of the machine's kind:
+// PE32 for x86 (HIGHLOW relocations, 4-byte import slots), PE32+ for ARM64
+// and x64 (DIR64 relocations, 8-byte import slots, no static TLS).
+LoadedModule load_module(GuestMachine &machine, const PeImage &image, std::uint64_t base, ImportStubs &stubs);
 
 // Gives `thread` its own copy of the module's static TLS data.
 void set_up_thread_tls(X86Machine &machine, const LoadedModule &module, const GuestThread &thread);

@@ -18,7 +18,7 @@ struct PlatformCall {
     std::string command;                // mciSendStringA
     bool reply_buffer_present = false;  // mciSendStringA
     std::uint32_t reply_length = 0;     // mciSendStringA
-    std::uint32_t window = 0;           // mciSendStringA
+    std::uint64_t window = 0;           // mciSendStringA (a 64-bit handle on ARM64)
 };
 
 // The SYSTEMTIME record, field by field.
@@ -31,7 +31,7 @@ class PlatformFakes {
 public:
     std::uint32_t tick_count = 0;
     SystemTime system_time{};
-    std::uint16_t key_state = 0;      // GetKeyState's SHORT, sign-extended into EAX
+    std::uint16_t key_state = 0;      // GetKeyState's SHORT, sign-extended into EAX (w0 on ARM64)
     std::uint32_t mci_result = 0;     // what mciSendStringA reports
     std::vector<PlatformCall> calls;
 

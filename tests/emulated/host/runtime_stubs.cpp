@@ -19,14 +19,14 @@ constexpr std::uint32_t kTlsOutOfIndexes = 0xFFFFFFFF;
 constexpr std::uint32_t kLargestMemoryCall = layout::kHeapSize;
 constexpr std::size_t kStringLimit = 1 << 20;
 
-std::vector<std::uint8_t> read_block(X86Machine &machine, std::uint32_t address, std::uint32_t size) {
+std::vector<std::uint8_t> read_block(GuestMachine &machine, std::uint64_t address, std::uint64_t size) {
     if (size > kLargestMemoryCall) throw std::runtime_error("memory call of " + std::to_string(size) + " bytes");
     std::vector<std::uint8_t> bytes(size);
     if (size != 0) machine.read(address, bytes.data(), size);
     return bytes;
 }
 
-void fill(X86Machine &machine, std::uint32_t address, std::uint8_t value, std::uint32_t size) {
+void fill(GuestMachine &machine, std::uint64_t address, std::uint8_t value, std::uint64_t size) {
     if (size > kLargestMemoryCall) throw std::runtime_error("memory fill of " + std::to_string(size) + " bytes");
     const std::vector<std::uint8_t> bytes(size, value);
     if (size != 0) machine.write(address, bytes.data(), size);
@@ -35,7 +35,7 @@ void fill(X86Machine &machine, std::uint32_t address, std::uint8_t value, std::u
 void copy(StubCall &call) {
     const std::vector<std::uint8_t> bytes = read_block(call.machine(), call.arg(1), call.arg(2));
     if (!bytes.empty()) call.machine().write(call.arg(0), bytes.data(), bytes.size());
-    call.set_result(call.arg(0));
+    call.set_pointer_result(call.arg(0));
 }
 
 // _initterm(begin, end): calls each non-null function pointer in [begin, end).
@@ -84,6 +84,9 @@ void install_heap(ImportStubs &stubs, GuestHeap &heap) {
                  [&heap](StubCall &call) { call.set_result(heap.reallocate(call.arg(2), call.arg(3))); });
 }
 
+// The thread helpers exist for the 32-bit DLL's runtime, on the x86 machine.
+X86Machine &x86(StubCall &call) { return dynamic_cast<X86Machine &>(call.machine()); }
+
 void install_thread_helpers(ImportStubs &stubs) {
     auto next_slot = std::make_shared<std::uint32_t>(0);
     stubs.define("TlsAlloc", 0, [next_slot](StubCall &call) {
@@ -92,7 +95,7 @@ void install_thread_helpers(ImportStubs &stubs) {
     stubs.define("TlsFree", 4, [](StubCall &call) { call.set_result(1); });
     auto slot_address = [](StubCall &call, std::uint32_t index) {
         if (index >= X86Machine::kTlsSlotCount) throw std::runtime_error("TLS index out of range");
-        return call.machine().current_thread().teb + X86Machine::kTebTlsSlots + 4 * index;
+        return x86(call).current_thread().teb + X86Machine::kTebTlsSlots + 4 * index;
     };
     stubs.define("TlsGetValue", 4, [slot_address](StubCall &call) {
         call.set_result(call.machine().read32(slot_address(call, call.arg(0))));
@@ -108,22 +111,32 @@ void install_thread_helpers(ImportStubs &stubs) {
     }
     stubs.define("InitializeCriticalSectionAndSpinCount", 8, [](StubCall &call) { call.set_result(1); });
     stubs.define("GetCurrentThreadId", 0,
-                 [](StubCall &call) { call.set_result(call.machine().current_thread().id); });
+                 [](StubCall &call) { call.set_result(x86(call).current_thread().id); });
     stubs.define("GetLastError", 0, [](StubCall &call) {
-        call.set_result(call.machine().read32(call.machine().current_thread().teb + X86Machine::kTebLastError));
+        call.set_result(call.machine().read32(x86(call).current_thread().teb + X86Machine::kTebLastError));
     });
     stubs.define("SetLastError", 4, [](StubCall &call) {
-        call.machine().write32(call.machine().current_thread().teb + X86Machine::kTebLastError, call.arg(0));
+        call.machine().write32(x86(call).current_thread().teb + X86Machine::kTebLastError, call.arg(0));
     });
 }
 
 void install_runtime_library(ImportStubs &stubs) {
     stubs.define_code("_initterm", initterm_code());
+    install_memory_stubs(stubs);
+    for (const char *name : {"abort", "_amsg_exit", "_exit", "exit"}) {
+        const std::string message = std::string("the library called ") + name;
+        stubs.define(name, 0, [&stubs, message](StubCall &) { stubs.fail(message); });
+    }
+}
+
+}  // namespace
+
+void install_memory_stubs(ImportStubs &stubs) {
     stubs.define("memcpy", 0, copy);
     stubs.define("memmove", 0, copy);
     stubs.define("memset", 0, [](StubCall &call) {
         fill(call.machine(), call.arg(0), static_cast<std::uint8_t>(call.arg(1)), call.arg(2));
-        call.set_result(call.arg(0));
+        call.set_pointer_result(call.arg(0));
     });
     stubs.define("memcmp", 0, [](StubCall &call) {
         const auto left = read_block(call.machine(), call.arg(0), call.arg(2));
@@ -135,15 +148,9 @@ void install_runtime_library(ImportStubs &stubs) {
     stubs.define("strlen", 0, [](StubCall &call) {
         call.set_result(static_cast<std::uint32_t>(call.machine().read_c_string(call.arg(0), kStringLimit).size()));
     });
-    for (const char *name : {"abort", "_amsg_exit", "_exit", "exit"}) {
-        const std::string message = std::string("the library called ") + name;
-        stubs.define(name, 0, [&stubs, message](StubCall &) { stubs.fail(message); });
-    }
 }
 
-}  // namespace
-
-GuestHeap::GuestHeap(X86Machine &machine) : machine_(machine), next_(layout::kHeapBase) {
+GuestHeap::GuestHeap(GuestMachine &machine) : machine_(machine), next_(layout::kHeapBase) {
     machine_.map(layout::kHeapBase, layout::kHeapSize, UC_PROT_READ | UC_PROT_WRITE);
 }
 

@@ -7,12 +7,13 @@
 #include <map>
 
 #include "host/import_stubs.h"
+#include "host/x86_machine.h"
 
 namespace redivu::emulated {
 
 class GuestHeap {
 public:
-    explicit GuestHeap(X86Machine &machine);
+    explicit GuestHeap(GuestMachine &machine);
     // 0 when the heap region is exhausted.
     std::uint32_t allocate(std::uint32_t size);
     void release(std::uint32_t address);
@@ -23,7 +24,7 @@ public:
     std::uint64_t live_bytes() const { return live_bytes_; }
 
 private:
-    X86Machine &machine_;
+    GuestMachine &machine_;
     std::uint32_t next_;
     std::map<std::uint32_t, std::uint32_t> live_;  // address -> size
     std::uint64_t allocations_ = 0;
@@ -31,7 +32,12 @@ private:
     std::uint64_t live_bytes_ = 0;
 };
 
-// Defines the runtime stubs on `stubs`; they use `heap` for memory.
+// The C library's memory and string functions (memcpy, memmove, memset,
+// memcmp, strlen), for either machine.
+void install_memory_stubs(ImportStubs &stubs);
+
+// Defines the runtime stubs of the 32-bit DLL (the memory functions among
+// them) on `stubs`; they use `heap` for memory.
 void install_runtime_stubs(ImportStubs &stubs, GuestHeap &heap);
 
 }  // namespace redivu::emulated

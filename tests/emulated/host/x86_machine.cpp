@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "host/guest_layout.h"
+#include "tests/support/pe_image.h"
 
 namespace redivu::emulated {
 namespace {
@@ -20,12 +21,7 @@ std::uint32_t selector(int slot) { return static_cast<std::uint32_t>(slot) << 3;
 
 }  // namespace
 
-void check_uc(uc_err status, const char *what) {
-    if (status != UC_ERR_OK) throw std::runtime_error(std::string(what) + ": " + uc_strerror(status));
-}
-
-X86Machine::X86Machine() {
-    check_uc(uc_open(UC_ARCH_X86, UC_MODE_32, &engine_), "uc_open");
+X86Machine::X86Machine() : GuestMachine(UC_ARCH_X86, UC_MODE_32) {
     map(layout::kDescriptorTable, layout::kPageSize, UC_PROT_READ | UC_PROT_WRITE);
     map(layout::kReturnSentinel, layout::kPageSize, UC_PROT_READ | UC_PROT_EXEC);
     map(layout::kThreadBlocks, layout::kThreadBlockStride * layout::kMaxThreads, UC_PROT_READ | UC_PROT_WRITE);
@@ -38,54 +34,33 @@ X86Machine::X86Machine() {
     uc_x86_mmr table{};
     table.base = layout::kDescriptorTable;
     table.limit = kDescriptorSlots * 8 - 1;
-    check_uc(uc_reg_write(engine_, UC_X86_REG_GDTR, &table), "write GDTR");
+    check_uc(uc_reg_write(engine(), UC_X86_REG_GDTR, &table), "write GDTR");
     load_flat_segments();
     add_thread();
     switch_to(0);
 }
 
-X86Machine::~X86Machine() {
-    if (engine_ != nullptr) uc_close(engine_);
+std::uint16_t X86Machine::pe_machine() const { return pe::PeImage::kMachineI386; }
+
+std::uint64_t X86Machine::stub_argument(int index) const {
+    return read32(reg(UC_X86_REG_ESP) + 4 + 4 * static_cast<std::uint32_t>(index));  // above the return address
 }
 
-void X86Machine::map(std::uint32_t address, std::uint32_t size, std::uint32_t protection) {
-    check_uc(uc_mem_map(engine_, address, size, protection), "uc_mem_map");
-}
-
-void X86Machine::read(std::uint32_t address, void *bytes, std::size_t size) const {
-    check_uc(uc_mem_read(engine_, address, bytes, size), "uc_mem_read");
-}
-
-void X86Machine::write(std::uint32_t address, const void *bytes, std::size_t size) {
-    check_uc(uc_mem_write(engine_, address, bytes, size), "uc_mem_write");
-}
-
-std::uint32_t X86Machine::read32(std::uint32_t address) const {
-    std::uint32_t value;
-    read(address, &value, sizeof value);
-    return value;
-}
-
-void X86Machine::write32(std::uint32_t address, std::uint32_t value) { write(address, &value, sizeof value); }
-
-std::string X86Machine::read_c_string(std::uint32_t address, std::size_t limit) const {
-    std::string text;
-    for (std::size_t i = 0; i < limit; ++i) {
-        char c;
-        read(address + static_cast<std::uint32_t>(i), &c, 1);
-        if (c == '\0') return text;
-        text.push_back(c);
-    }
-    throw std::runtime_error("guest string without NUL within " + std::to_string(limit) + " bytes");
+std::vector<std::uint8_t> X86Machine::stub_return(std::uint16_t argument_bytes) const {
+    constexpr std::uint8_t kReturn = 0xC3;
+    constexpr std::uint8_t kReturnRemoving = 0xC2;
+    if (argument_bytes == 0) return {kReturn};
+    return {kReturnRemoving, static_cast<std::uint8_t>(argument_bytes & 0xFF),
+            static_cast<std::uint8_t>(argument_bytes >> 8)};
 }
 
 std::uint32_t X86Machine::reg(int id) const {
     std::uint32_t value = 0;
-    check_uc(uc_reg_read(engine_, id, &value), "uc_reg_read");
+    check_uc(uc_reg_read(engine(), id, &value), "uc_reg_read");
     return value;
 }
 
-void X86Machine::set_reg(int id, std::uint32_t value) { check_uc(uc_reg_write(engine_, id, &value), "uc_reg_write"); }
+void X86Machine::set_reg(int id, std::uint32_t value) { check_uc(uc_reg_write(engine(), id, &value), "uc_reg_write"); }
 
 void X86Machine::write_descriptor(int slot, std::uint32_t base, std::uint32_t limit, bool code, bool page_granular) {
     constexpr std::uint64_t kPresent = 0x80;

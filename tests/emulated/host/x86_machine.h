@@ -4,11 +4,11 @@
 // threads rewrites the descriptor table and reloads FS.
 #pragma once
 
-#include <unicorn/unicorn.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "host/guest_machine.h"
 
 namespace redivu::emulated {
 
@@ -21,7 +21,7 @@ struct GuestThread {
     std::uint32_t tls_block;    // this thread's copy of the module's static TLS data
 };
 
-class X86Machine {
+class X86Machine : public GuestMachine {
 public:
     // TEB offsets the loader and the runtime stubs use.
     static constexpr std::uint32_t kTebExceptionList = 0x00;
@@ -39,18 +39,19 @@ public:
     static constexpr std::uint32_t kTebStaticTlsPointers = 0xF80;
 
     X86Machine();
-    ~X86Machine();
-    X86Machine(const X86Machine &) = delete;
-    X86Machine &operator=(const X86Machine &) = delete;
 
-    uc_engine *engine() const { return engine_; }
-
-    void map(std::uint32_t address, std::uint32_t size, std::uint32_t protection);
-    void read(std::uint32_t address, void *bytes, std::size_t size) const;
-    void write(std::uint32_t address, const void *bytes, std::size_t size);
-    std::uint32_t read32(std::uint32_t address) const;
-    void write32(std::uint32_t address, std::uint32_t value);
-    std::string read_c_string(std::uint32_t address, std::size_t limit) const;
+    std::uint16_t pe_machine() const override;
+    cs_arch disassembler_arch() const override { return CS_ARCH_X86; }
+    cs_mode disassembler_mode() const override { return CS_MODE_32; }
+    std::uint64_t program_counter() const override { return reg(UC_X86_REG_EIP); }
+    // Stubs of the 32-bit conventions: arguments on the stack above the
+    // return address, the result in EAX.
+    std::uint64_t stub_argument(int index) const override;
+    void set_stub_result(std::uint32_t value) override { set_reg(UC_X86_REG_EAX, value); }
+    void set_stub_pointer_result(std::uint64_t value) override {
+        set_reg(UC_X86_REG_EAX, static_cast<std::uint32_t>(value));
+    }
+    std::vector<std::uint8_t> stub_return(std::uint16_t argument_bytes) const override;
 
     std::uint32_t reg(int id) const;
     void set_reg(int id, std::uint32_t value);
@@ -65,12 +66,8 @@ private:
     void load_flat_segments();
     void write_descriptor(int slot, std::uint32_t base, std::uint32_t limit, bool code, bool page_granular);
 
-    uc_engine *engine_ = nullptr;
     std::vector<GuestThread> threads_;
     int current_ = 0;
 };
-
-// Throws std::runtime_error naming the operation when Unicorn reports an error.
-void check_uc(uc_err status, const char *what);
 
 }  // namespace redivu::emulated

@@ -1,0 +1,159 @@
+// The ARM64 DLL against the x64 and the 32-bit x86 DLLs, all run in this
+// host (one machine each) with the same answers from the platform fakes:
+// every export over a grid of channels and values, NaNs, infinities, signed
+// zeros, subnormals and numbers past the int32 range among them, gives the
+// same int32, the same double bits or the same text, and the same platform
+// calls. Where the model of tests/support has no row, the builds still agree.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "host_support.h"
+#include "tests/emulated/arm64_host_support.h"
+
+namespace redivu::emulated::arm64 {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+
+// Each position as an int32 and as a double (an export reads the one its row names).
+constexpr calls::Argument kChannels[] = {
+    {-2, -2.0},      {-1, -1.0},         {0, 0.0},
+    {1, 1.0},        {2, 2.0},           {3, 3.0},
+    {4, 4.5},        {5, 5.5},           {6, 6.4999},
+    {7, -0.0},       {8, 8.5000001},     {15, 15.0},
+    {16, 16.0},      {31, 31.0},         {100, 1e10},
+    {1000, -1e10},   {kInt32Min, kNan},  {kInt32Max, kInfinity},
+    {9, -kInfinity}, {10, 2147483647.5}, {11, -2147483648.5},
+};
+constexpr calls::Argument kValues[] = {
+    {0, 0.0},
+    {1, 1.0},
+    {2, -0.0},
+    {-1, -1.0},
+    {5, 0.5},
+    {3, 0.9},
+    {4, 0.9000001},
+    {77, 1.4},
+    {-9, -5.0},
+    {kInt32Min, 3e9},
+    {kInt32Max, 1e300},
+    {6, -1e300},
+    {7, std::numeric_limits<double>::denorm_min()},
+    {8, kInfinity},
+    {9, -kInfinity},
+    {10, kNan},
+    {11, 123.456},
+};
+
+Arguments x86_arguments_of(const Export &row, const calls::Arguments &arguments) {
+    Arguments result;
+    for (std::size_t i = 0; i < row.parameter_count; ++i) {
+        if (row.parameters[i] == Parameter::int32) {
+            result.i32(arguments[i].integer);
+        } else {
+            result.f64(arguments[i].real);
+        }
+    }
+    return result;
+}
+
+std::string platform_calls_text(const std::vector<PlatformCall> &calls) {
+    std::string text;
+    for (const PlatformCall &call : calls) {
+        text += std::to_string(static_cast<int>(call.service)) + ":" + std::to_string(call.virtual_key) + ":" +
+                call.command + ":" + std::to_string(call.reply_length) + ":" + std::to_string(call.window) + ";";
+    }
+    return text;
+}
+
+class Arm64AgainstX86 : public ::testing::Test {
+  protected:
+    void SetUp() override { skip_without_dll(); }
+};
+
+std::vector<calls::Arguments> grid() {
+    std::vector<calls::Arguments> sets;
+    for (const calls::Argument &channel : kChannels) {
+        for (const calls::Argument &value : kValues) sets.push_back({channel, value});
+    }
+    return sets;
+}
+
+// The row's result on x64 in the form comparable() gives for ARM64.
+std::string comparable_x64(EmulatedHost &host, const Export &row, const X64Outcome &outcome) {
+    switch (row.result) {
+        case Result::real:
+            return "double bits " + std::to_string(outcome.xmm0_bits);
+        case Result::int32:
+            return "int " + std::to_string(outcome.eax());
+        case Result::constant_text:
+        case Result::text_copy:
+            break;
+    }
+    return "text \"" + host.guest().read_c_string(outcome.rax, kTextLimit) + "\"";
+}
+
+class Arm64AgainstX64 : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        skip_without_dll();
+        if (IsSkipped()) return;
+        if (!std::filesystem::exists(REDIVU_WIN64_DLL)) {
+            std::printf("SKIPPED: ARM64 against x64 not run: %s is missing; build it with the win64 preset\n",
+                        REDIVU_WIN64_DLL);
+            GTEST_SKIP();
+        }
+    }
+};
+
+TEST_F(Arm64AgainstX64, EveryExportOverTheGridGivesTheSameResultsPlatformCallsAndKeptRegisters) {
+    EmulatedHost arm(REDIVU_WIN_ARM64_DLL);
+    EmulatedHost x64(REDIVU_WIN64_DLL);
+    ASSERT_TRUE(x64.is_x64());
+    ASSERT_EQ(x64.process_attach_result(), 1u);
+    for (EmulatedHost *host : {&arm, &x64}) set_readings(host->platform(), kReadings);
+    const std::vector<calls::Arguments> sets = grid();
+    for (const Export &row : export_list::kExports) {
+        const std::string name(row.name);
+        for (const calls::Arguments &arguments : sets) {
+            const RegisterArguments registers = arguments_of(row, arguments);
+            const Arm64Outcome a = arm.call_arm64(name, registers);
+            const X64Outcome b = x64.call_x64(name, registers);
+            const std::string call = calls::describe(row, arguments);
+            EXPECT_EQ(comparable(arm, row, a), comparable_x64(x64, row, b)) << call;
+            EXPECT_EQ(platform_calls_text(a.platform_calls), platform_calls_text(b.platform_calls)) << call;
+            for (const std::string &r : b.registers_changed) ADD_FAILURE() << call << ": x64 " << r << " not preserved";
+            EXPECT_EQ(b.mxcsr_after, b.mxcsr_before) << call;
+        }
+    }
+}
+
+TEST_F(Arm64AgainstX86, EveryExportOverTheGridGivesTheSameResultsAndPlatformCalls) {
+    EmulatedHost arm(REDIVU_WIN_ARM64_DLL);
+    EmulatedHost x86(REDIVU_WIN32_DLL);
+    ASSERT_TRUE(arm.is_arm64());
+    ASSERT_FALSE(x86.is_arm64());
+    for (EmulatedHost *host : {&arm, &x86}) set_readings(host->platform(), kReadings);
+    const std::vector<calls::Arguments> sets = grid();
+    for (const Export &row : export_list::kExports) {
+        const std::string name(row.name);
+        for (const calls::Arguments &arguments : sets) {
+            const Arm64Outcome a = arm.call_arm64(name, arguments_of(row, arguments));
+            const CallOutcome b = x86.call(name, x86_arguments_of(row, arguments));
+            const std::string call = calls::describe(row, arguments);
+            EXPECT_EQ(comparable(arm, row, a), testing::comparable_result(x86, row, b)) << call;
+            EXPECT_EQ(platform_calls_text(a.platform_calls), platform_calls_text(b.platform_calls)) << call;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace redivu::emulated::arm64

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The Windows on ARM64 zip, unpacked into an empty folder: the expected files
+# (the DLL and the callers' files, no probe), the DLL and module definition
+# the build made, an ARM64 import library for every export of the module
+# definition, and no build path in any file. Nothing in it can run here.
+#   zip_package.sh BINARY_DIR SOURCE_DIR VERSION DLL MODULE_DEFINITION LLVM_NM LLVM_READOBJ
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+packaging=$here/../packaging
+# shellcheck source-path=SCRIPTDIR source=../packaging/checks.sh
+. "$packaging/checks.sh"
+binary_dir=$1 source_dir=$2 version=$3 dll=$4 definition=$5 nm=$6 readobj=$7
+name=redivu_syst_Kv-$version-win-arm64
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+readonly expected_files="bin/redivu_syst_Kv.dll
+include/redivu_syst_Kv.h
+lib/cmake/redivu_syst_Kv/redivu_syst_KvConfig.cmake
+lib/cmake/redivu_syst_Kv/redivu_syst_KvConfigVersion.cmake
+lib/cmake/redivu_syst_Kv/redivu_syst_KvTargets-release.cmake
+lib/cmake/redivu_syst_Kv/redivu_syst_KvTargets.cmake
+lib/libredivu_syst_Kv.dll.a
+lib/pkgconfig/redivu_syst_Kv.pc
+lib/redivu_syst_Kv.def
+share/redivu_syst_Kv/LICENSE
+share/redivu_syst_Kv/README.md
+share/redivu_syst_Kv/c/example.c
+share/redivu_syst_Kv/dotnet/Driver.cs
+share/redivu_syst_Kv/dotnet/Exports.cs
+share/redivu_syst_Kv/dotnet/Kind.cs
+share/redivu_syst_Kv/dotnet/Text.cs
+share/redivu_syst_Kv/dotnet/example/Example.cs
+share/redivu_syst_Kv/pascal/example.pas
+share/redivu_syst_Kv/pascal/redivu_syst_Kv.pas
+share/redivu_syst_Kv/python/example.py
+share/redivu_syst_Kv/python/redivu_syst_kv.py"
+
+check_runs "cpack -G ZIP" "$packaging/make_packages.sh" "$binary_dir" "$work/packages" ZIP
+check_equal "package file" "$name.zip" "$(cd "$work/packages" && ls -- *.zip)"
+mkdir "$work/unpacked"
+check_runs "unpack into an empty folder" cmake -E chdir "$work/unpacked" cmake -E tar xf "$work/packages/$name.zip"
+root=$work/unpacked/$name
+check_listing "files" "$root" "$expected_files"
+check_runs "the DLL as built" cmp "$dll" "$root/bin/redivu_syst_Kv.dll"
+check_runs "the module definition as generated" cmp "$definition" "$root/lib/redivu_syst_Kv.def"
+check_runs "the LICENSE" cmp "$source_dir/LICENSE" "$root/share/redivu_syst_Kv/LICENSE"
+
+library=$root/lib/libredivu_syst_Kv.dll.a
+machines=$("$readobj" --file-headers "$library" 2>/dev/null | sed -n 's/^ *Machine: //p' | sort -u)
+check_equal "import library machine" "IMAGE_FILE_MACHINE_ARM64 (0xAA64)" "$machines"
+expected_imports=$(sed -n 's/^ *\([a-z]*\) *@[0-9]*$/__imp_\1/p' "$definition" | LC_ALL=C sort)
+found_imports=$("$nm" "$library" 2>/dev/null | sed -n 's/^.* [A-Z] \(__imp_[a-z]*\)$/\1/p' | LC_ALL=C sort -u)
+check_list "import library entries" "$expected_imports" "$found_imports"
+check_no_path "no build path" "$root" "$source_dir" "$binary_dir"
+checks_end
