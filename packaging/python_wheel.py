@@ -4,9 +4,8 @@
     python3 packaging/python_wheel.py --output DIR [--library-folder TARGET=FOLDER]...
 
 Always the pure wheel (py3-none-any: the module, without the library); then a
-platform wheel for each row of packaging/python_wheels.txt whose library is
-given: in the FOLDER named for its target, or else in the row's folder of the
-source tree when the file is there. The library goes beside the module under
+platform wheel for each row of packaging/python_wheels.txt whose target's
+FOLDER is given. The library goes beside the module under
 the plain name the module looks for, so Driver() with no path loads it first.
 The module is loaded with ctypes, so one wheel serves every Python 3 of its
 platform.
@@ -33,12 +32,11 @@ LICENSE = os.path.join(ROOT, "LICENSE")
 
 DISTRIBUTION = "redivu_syst_kv"
 PURE_PLATFORM = "any"
-NO_FOLDER = "-"
 EARLIEST_ZIP_TIME = 315532800  # 1980-01-01, the earliest time a zip entry holds
 FILE_MODE = 0o100644
 UNIX_SYSTEM = 3
 
-Row = collections.namedtuple("Row", "target library folder platforms")
+Row = collections.namedtuple("Row", "target library platforms")
 
 
 def metadata(version):
@@ -70,9 +68,9 @@ def read_table(path=TABLE):
             words = line.split("#", 1)[0].split()
             if not words:
                 continue
-            if len(words) < 4:
-                sys.exit(f"python_wheel: {path}:{number}: give a target, a library, a folder or -, and tags")
-            rows.append(Row(words[0], words[1], words[2], tuple(words[3:])))
+            if len(words) < 3:
+                sys.exit(f"python_wheel: {path}:{number}: give a target, a library and tags")
+            rows.append(Row(words[0], words[1], tuple(words[2:])))
     return rows
 
 
@@ -80,10 +78,6 @@ def library_of(row, folders):
     """The library file of `row`, or None when the row is not to be made."""
     if row.target in folders:
         return os.path.join(folders[row.target], row.library)
-    if row.folder != NO_FOLDER:
-        path = os.path.join(ROOT, row.folder, row.library)
-        if os.path.exists(path):
-            return path
     return None
 
 

@@ -96,8 +96,8 @@ TEST_P(Arm64EveryExport, AnswersReadsAndSendsAsTheModelOfItsRowSaysAndPreservesR
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, Arm64EveryExport, ::testing::Values(std::uint64_t{0}, kRelocatedBase),
-                         [](const ::testing::TestParamInfo<std::uint64_t> &info) {
-                             return std::string(info.param == 0 ? "PreferredBase" : "RelocatedAbove4GiB");
+                         [](const ::testing::TestParamInfo<std::uint64_t> &param_info) {
+                             return std::string(param_info.param == 0 ? "PreferredBase" : "RelocatedAbove4GiB");
                          });
 
 class Arm64LiveChannels : public ::testing::Test {

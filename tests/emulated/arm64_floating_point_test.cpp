@@ -120,7 +120,7 @@ TEST_P(Arm64HostileFloatingPoint, ResultsAsTheModelSaysFpcrKeptAndNoFlagRaised) 
 }
 
 INSTANTIATE_TEST_SUITE_P(States, Arm64HostileFloatingPoint, ::testing::ValuesIn(kHostileStates),
-                         [](const ::testing::TestParamInfo<FpcrState> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FpcrState> &param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace redivu::emulated::arm64

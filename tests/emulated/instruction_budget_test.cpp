@@ -81,7 +81,7 @@ TEST_P(InstructionBudget, EveryExportStaysWithinItsBudgetAndAllocatesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dlls, InstructionBudget, ::testing::ValuesIn(kBudgetedDlls),
-                         [](const ::testing::TestParamInfo<BudgetedDll> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BudgetedDll> &param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace redivu::emulated

@@ -19,7 +19,7 @@ mkdir -p "$work/wheels" "$work/elsewhere"
 check_runs "wheels made" "$python" "$source_dir/packaging/python_wheel.py" --output "$work/wheels" \
   --library-folder "linux=$(dirname "$library")"
 pure=redivu_syst_kv-$version-py3-none-any.whl
-linux_tags=$(awk '$1 == "linux" {print $4; for (i = 5; i <= NF; i++) printf ".%s", $i}' \
+linux_tags=$(awk '$1 == "linux" {printf "%s", $3; for (i = 4; i <= NF; i++) printf ".%s", $i}' \
   "$source_dir/packaging/python_wheels.txt" | tr -d '\n')
 platform=redivu_syst_kv-$version-py3-none-$linux_tags.whl
 check_list "wheels" "$(printf '%s\n' "$pure" "$platform")" "$(ls "$work/wheels")"
