@@ -1,33 +1,79 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test suite; ends with one summary line.
 set -uo pipefail
-cd "$(dirname "$0")"
+cd "$(dirname "$0")" || exit 1
 tools/setup.sh || exit 1
 
 passed=0
 failed=0
+skipped=0
 failed_suites=()
+skip_lines=()
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
-# run_suite NAME COMMAND...: runs a ctest-style suite and adds up its counts.
-run_suite() {
+# count_skip SUITE REASON...: one skipped test, named with its reason.
+count_skip() {
+  local suite=$1; shift
+  skipped=$((skipped + 1))
+  skip_lines+=("skipped: $suite: $*")
+}
+
+# run_tests NAME COMMAND...: runs a suite of ctest, which COMMAND runs with
+# --output-junit FILE appended, and adds up the counts of ctest's own report:
+# a test that exits with its skip code counts as skipped, not passed.
+run_tests() {
   local name=$1; shift
   echo "=== $name"
-  local log
-  log=$(mktemp)
+  local report=$work/report.xml
+  rm -f "$report"
+  "$@" --output-junit "$report" 2>&1
+  local status=$?
+  if [ -s "$report" ]; then
+    local suite_passed suite_failed suite_skipped line
+    { read -r suite_passed suite_failed suite_skipped
+      while IFS= read -r line; do skip_lines+=("skipped: $name: $line"); done
+    } < <(tools/ctest_report.py "$report")
+    passed=$((passed + suite_passed))
+    failed=$((failed + suite_failed))
+    skipped=$((skipped + suite_skipped))
+    [ "$status" -eq 0 ] && [ "$suite_failed" -eq 0 ] || failed_suites+=("$name")
+  else
+    # ctest did not get as far as running tests: the suite counts as one failure.
+    failed=$((failed + 1))
+    failed_suites+=("$name")
+  fi
+}
+
+# run_check NAME COMMAND...: a check that is not a ctest suite. It counts as
+# one test, or as many as its own "N tests failed out of T" line says.
+run_check() {
+  local name=$1; shift
+  echo "=== $name"
+  local log=$work/check.log
   "$@" 2>&1 | tee "$log"
   local status=${PIPESTATUS[0]}
   local line
   line=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
   if [[ $line =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
-    local bad=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
-    passed=$((passed + total - bad))
-    failed=$((failed + bad))
+    passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+    failed=$((failed + BASH_REMATCH[1]))
+  elif [ "$status" -eq 0 ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
   fi
-  if [ "$status" -ne 0 ]; then
+  [ "$status" -eq 0 ] || failed_suites+=("$name")
+}
+
+# run_build NAME COMMAND...: a build, counted only when it fails.
+run_build() {
+  local name=$1; shift
+  echo "=== $name"
+  if ! "$@"; then
+    failed=$((failed + 1))
     failed_suites+=("$name")
-    [ -z "$line" ] && failed=$((failed + 1))
   fi
-  rm -f "$log"
 }
 
 build_preset() {
@@ -52,10 +98,10 @@ arm_unavailable_reason() {
 
 # The Windows builds come first: the Linux suites test the DLLs in dist/.
 for preset in win32 win64 linux linux-aarch64 linux-armhf asan tsan fuzz; do
-  run_suite "build $preset" build_preset "$preset"
+  run_build "build $preset" build_preset "$preset"
 done
 for preset in linux asan tsan fuzz; do
-  run_suite "tests $preset" ctest --preset "$preset"
+  run_tests "tests $preset" ctest --preset "$preset"
 done
 
 # Linux on ARM: the same suites under qemu-user, or one line saying why not.
@@ -63,25 +109,27 @@ for preset in linux-aarch64 linux-armhf; do
   reason=$(arm_unavailable_reason "$preset")
   if [ -z "$reason" ]; then
     echo "note: qemu-user runs the threads of tests/stress with this machine's memory ordering; a weaker one is only exercised on ARM hardware"
-    run_suite "tests $preset (qemu-user)" ctest --preset "$preset"
+    run_tests "tests $preset (qemu-user)" ctest --preset "$preset"
   else
     echo "=== tests $preset: SKIPPED, $reason"
+    count_skip "tests $preset" "$reason"
   fi
 done
 
 # The DLLs under Wine: win64 natively, win32 on an emulated CPU.
 if tools/setup-wine.sh; then
   for preset in win64 win32; do
-    run_suite "tests $preset (Wine)" tests/wine/run.sh "$preset"
+    run_tests "tests $preset (Wine)" tests/wine/run.sh "$preset"
   done
 else
-  run_suite "Wine set-up" false
+  run_build "Wine set-up" false
 fi
 
 # Two clean clones built in two folders: every package the same bytes.
-run_suite "reproducible packages" tests/packaging/reproducible.sh
+run_check "reproducible packages" tests/packaging/reproducible.sh
 
 echo
+[ ${#skip_lines[@]} -eq 0 ] || printf '%s\n' "${skip_lines[@]}"
 [ ${#failed_suites[@]} -eq 0 ] || echo "failing: ${failed_suites[*]}"
-echo "${passed} passed, ${failed} failed"
+echo "${passed} passed, ${failed} failed, ${skipped} skipped"
 [ ${#failed_suites[@]} -eq 0 ]
