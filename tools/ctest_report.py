@@ -9,6 +9,11 @@ import sys
 import xml.etree.ElementTree as ElementTree
 
 
+def skip_message(test):
+    skipped = test.find("skipped")
+    return skipped.get("message", "") if skipped is not None else ""
+
+
 def skip_reason(test):
     """The line in which a skipped test said why; GoogleTest's GTEST_SKIP
     message is the line after its "file:line: Skipped"."""
@@ -18,10 +23,7 @@ def skip_reason(test):
         if line.endswith(": Skipped"):
             return lines[number + 1]
     own_lines = [line for line in lines if not line.startswith("[")]
-    if own_lines:
-        return own_lines[-1]
-    skipped = test.find("skipped")
-    return skipped.get("message", "no reason given") if skipped is not None else "no reason given"
+    return own_lines[-1] if own_lines else skip_message(test)
 
 
 def main():
@@ -31,10 +33,14 @@ def main():
         status = test.get("status")
         if status == "run":
             passed += 1
-        elif status == "fail":
-            failed += 1
-        else:  # "notrun" (skipped) and "disabled"
+        elif status == "notrun" and skip_message(test).startswith("SKIP_"):
+            # The test ran and said it skipped: SKIP_RETURN_CODE=77 or
+            # SKIP_REGULAR_EXPRESSION_MATCHED (GoogleTest's GTEST_SKIP).
             skipped.append(f"{test.get('name')}: {skip_reason(test)}")
+        else:
+            # Failed, or not run for another reason (no executable, a failed
+            # fixture, disabled), which ctest counts as failed too.
+            failed += 1
     print(passed, failed, len(skipped))
     for line in skipped:
         print(line)
