@@ -12,13 +12,6 @@ skip_lines=()
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# count_skip SUITE REASON...: one skipped test, named with its reason.
-count_skip() {
-  local suite=$1; shift
-  skipped=$((skipped + 1))
-  skip_lines+=("skipped: $suite: $*")
-}
-
 # run_tests NAME COMMAND...: runs a suite of ctest, which COMMAND runs with
 # --output-junit FILE appended, and adds up the counts of ctest's own report:
 # a test that exits with its skip code counts as skipped, not passed.
@@ -80,22 +73,6 @@ build_preset() {
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1"
 }
 
-# The ARM presets' programs run under qemu-user, which their toolchain files
-# name as ctest's emulator. arm_unavailable_reason PRESET prints why ARM
-# programs cannot run here (nothing when they can): the check runs the C
-# library's own loader of the target, a program of none of ours.
-declare -A arm_emulator=([linux-aarch64]=qemu-aarch64-static [linux-armhf]=qemu-arm-static)
-declare -A arm_loader=([linux-aarch64]=/usr/aarch64-linux-gnu/lib/ld-linux-aarch64.so.1
-                       [linux-armhf]=/usr/arm-linux-gnueabihf/lib/ld-linux-armhf.so.3)
-arm_unavailable_reason() {
-  local emulator=${arm_emulator[$1]} loader=${arm_loader[$1]}
-  if ! command -v "$emulator" >/dev/null; then
-    echo "$emulator is not installed"
-  elif ! "$emulator" "$loader" --version >/dev/null 2>&1; then
-    echo "$emulator cannot run $loader here"
-  fi
-}
-
 # The Windows builds come first: the Linux suites test the DLLs in dist/.
 for preset in win32 win64 linux linux-aarch64 linux-armhf asan tsan fuzz; do
   run_build "build $preset" build_preset "$preset"
@@ -104,16 +81,10 @@ for preset in linux asan tsan fuzz; do
   run_tests "tests $preset" ctest --preset "$preset"
 done
 
-# Linux on ARM: the same suites under qemu-user, or one line saying why not.
+# Linux on ARM: the same suites under qemu-user; where qemu cannot run ARM
+# programs here, one skipped test says why (tests/CMakeLists.txt).
 for preset in linux-aarch64 linux-armhf; do
-  reason=$(arm_unavailable_reason "$preset")
-  if [ -z "$reason" ]; then
-    echo "note: qemu-user runs the threads of tests/stress with this machine's memory ordering; a weaker one is only exercised on ARM hardware"
-    run_tests "tests $preset (qemu-user)" ctest --preset "$preset"
-  else
-    echo "=== tests $preset: SKIPPED, $reason"
-    count_skip "tests $preset" "$reason"
-  fi
+  run_tests "tests $preset (qemu-user)" ctest --preset "$preset"
 done
 
 # The DLLs under Wine: win64 natively, win32 on an emulated CPU.

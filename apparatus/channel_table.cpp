@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "apparatus/arithmetic/double_bits.h"
+#include "apparatus/arithmetic/conversions.h"
 #include "apparatus/arithmetic/nearest_arithmetic.h"
 #include "apparatus/platform/platform.h"
 #include "apparatus/texts.h"

@@ -4,7 +4,7 @@
 // standard-call family, c...double forms in the C-call family.
 #include "redivu_syst_Kv.h"
 
-#include "exports/conversions.h"
+#include "apparatus/arithmetic/conversions.h"
 #include "exports/text_copies.h"
 
 using namespace redivu;

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "exports/export_list.h"
-#include "host/emulated_host.h"
-#include "host/instruction_costs.h"
+#include "tests/emulated/host/emulated_host.h"
+#include "tests/emulated/host/instruction_costs.h"
 
 namespace redivu::emulated {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "exports/conversions.h"
+#include "apparatus/arithmetic/conversions.h"
 #include "tests/support/expectations.h"
 
 namespace redivu {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/x86_machine.h"
+#include "tests/emulated/host/x86_machine.h"
 
 namespace redivu::emulated {
 
