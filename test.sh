@@ -81,6 +81,10 @@ for preset in linux asan tsan fuzz; do
   run_tests "tests $preset" ctest --preset "$preset"
 done
 
+# The style files in force: clang-format, clang-tidy on the library (with the
+# linux preset's compile database), shellcheck on every script.
+run_check "style" tools/check-style.sh
+
 # Linux on ARM: the same suites under qemu-user; where qemu cannot run ARM
 # programs here, one skipped test says why (tests/CMakeLists.txt).
 for preset in linux-aarch64 linux-armhf; do

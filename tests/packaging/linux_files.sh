@@ -1,3 +1,5 @@
+# shellcheck shell=bash disable=SC2034
+# (Sourced: the variables it sets are read by the scripts that source it.)
 # Sourced: the files and links every Linux package installs, relative to its
 # prefix, sorted.
 readonly linux_installed_files="bin/redivu-probe
