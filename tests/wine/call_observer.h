@@ -25,6 +25,8 @@ struct X87Environment {
 // Filled in by the caller up to `result_on_x87` and `preserved`, by the observer
 // after that.
 // The assembly addresses the fields by the offsets checked below.
+// Laid out by hand: one column of notes for the whole frame.
+// clang-format off
 struct ObserverFrame {
     std::uint32_t x87_control_in;       // loaded just before the call
     std::uint32_t mxcsr_in;             // loaded just before the call, flags clear
@@ -42,6 +44,7 @@ struct ObserverFrame {
     X87Environment after_call;          // right after the call
     X87Environment after_pop;           // after popping the double result, if any
 };
+// clang-format on
 static_assert(offsetof(ObserverFrame, x87_control_in) == 0);
 static_assert(offsetof(ObserverFrame, mxcsr_in) == 4);
 static_assert(offsetof(ObserverFrame, misalignment) == 8);
