@@ -22,20 +22,18 @@ run_tests() {
   rm -f "$report"
   "$@" --output-junit "$report" 2>&1
   local status=$?
+  local suite_passed=0 suite_failed=0 suite_skipped=0 line
   if [ -s "$report" ]; then
-    local suite_passed suite_failed suite_skipped line
     { read -r suite_passed suite_failed suite_skipped
       while IFS= read -r line; do skip_lines+=("skipped: $name: $line"); done
     } < <(tools/ctest_report.py "$report")
-    passed=$((passed + suite_passed))
-    failed=$((failed + suite_failed))
-    skipped=$((skipped + suite_skipped))
-    [ "$status" -eq 0 ] && [ "$suite_failed" -eq 0 ] || failed_suites+=("$name")
-  else
-    # ctest did not get as far as running tests: the suite counts as one failure.
-    failed=$((failed + 1))
-    failed_suites+=("$name")
   fi
+  # A failure the report does not show (no report, no tests found) counts as one.
+  if [ "$status" -ne 0 ] && [ "$suite_failed" -eq 0 ]; then suite_failed=1; fi
+  passed=$((passed + suite_passed))
+  failed=$((failed + suite_failed))
+  skipped=$((skipped + suite_skipped))
+  [ "$suite_failed" -eq 0 ] || failed_suites+=("$name")
 }
 
 # run_check NAME COMMAND...: a check that is not a ctest suite. It counts as
