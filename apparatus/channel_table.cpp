@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "apparatus/arithmetic/double_bits.h"
+#include "apparatus/arithmetic/conversions.h"
 #include "apparatus/arithmetic/nearest_arithmetic.h"
 #include "apparatus/platform/platform.h"
 #include "apparatus/texts.h"
@@ -41,7 +41,7 @@ struct Kind {
 // Analog inputs read as the two words of the double: see analog_input_words.
 struct AnalogInput {
     const char *name;
-    DoubleWords (*read)(Unsigned k);
+    DoubleWords (*read)();
 };
 
 struct AnalogOutput {
@@ -78,15 +78,16 @@ void tray_by_switch(std::int32_t v) {
 constexpr Kind<AnalogInput, kAnalogInputRows> kAnalogInputs{
     {
         {texts::analog_input_0.text(),
-         [](Unsigned) { return signed_to_double_words(static_cast<std::int32_t>(platform::tick_count())); }},
-        {texts::analog_input_1.text(), [](Unsigned) { return unsigned_to_double_words(platform::clock_reading().second); }},
+         [] { return signed_to_double_words(static_cast<std::int32_t>(platform::tick_count())); }},
+        {texts::analog_input_1.text(), [] { return unsigned_to_double_words(platform::clock_reading().second); }},
         {texts::analog_input_2.text(),
-         [](Unsigned) { return unsigned_to_double_words(platform::clock_reading().millisecond); }},
-        {texts::analog_input_3.text(), [](Unsigned) { return signed_to_double_words(platform::verrmaj()); }},
+         [] { return unsigned_to_double_words(platform::clock_reading().millisecond); }},
+        {texts::analog_input_3.text(), [] { return signed_to_double_words(platform::verrmaj()); }},
     },
-    // Only channels above 3 come here. (analog_input_words computes this row
-    // itself, without the call.)
-    {texts::empty.text(), [](Unsigned k) { return kDefaultInputRow.words_above_offset(k); }},
+    // The default row gives its name only: analog_input_words computes its
+    // value in the caller (kDefaultInputRow) and reads only channels 0 to 3
+    // through this table.
+    {texts::empty.text(), nullptr},
 };
 
 constexpr Kind<AnalogOutput, 2> kAnalogOutputs{
@@ -122,7 +123,7 @@ constexpr Kind<BinaryOutput, 2> kBinaryOutputs{
 }  // namespace
 
 DoubleWords live_analog_input_words(std::uint32_t k) {
-    return kAnalogInputs.row(static_cast<std::int32_t>(k)).read(k);
+    return kAnalogInputs.row(static_cast<std::int32_t>(k)).read();
 }
 
 double analog_output_write(std::int32_t k, double v) {

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace redivu {
 
@@ -25,14 +24,6 @@ constexpr CountedText<SizeWithNul> counted(const char (&text)[SizeWithNul]) {
     CountedText<SizeWithNul> result{SizeWithNul - 1, {}};
     for (std::size_t i = 0; i < SizeWithNul; ++i) result.bytes[i] = text[i];
     return result;
-}
-
-// The count that precedes every text the library hands out (little-endian on
-// every platform the library is built for).
-inline std::uint32_t count_of(const char *text) {
-    std::uint32_t count;
-    std::memcpy(&count, text - sizeof count, sizeof count);
-    return count;
 }
 
 }  // namespace redivu

@@ -10,6 +10,8 @@
 
 namespace redivu::texts {
 
+// Laid out by hand: one name a line (clang-format would put each adjacent literal on a line).
+// clang-format off
 constexpr auto empty = counted("");
 
 constexpr auto analog_input_0 = counted("gettickcount");
@@ -28,6 +30,7 @@ constexpr auto binary_output_1 = counted("sortie binaire fictive 1");
 
 constexpr auto detail = counted("detail de l'appareillage fictif");
 constexpr auto title = counted("titre Brizane");
+// clang-format on
 
 // The longest text above; the text facility sizes its copies by it.
 constexpr std::uint32_t longest_count = detail.count;

@@ -5,7 +5,7 @@
 // forms already give a copy.
 #include "redivu_syst_Kv.h"
 
-#include "exports/conversions.h"
+#include "apparatus/arithmetic/conversions.h"
 #include "exports/text_copies.h"
 
 using namespace redivu;

@@ -3,7 +3,7 @@
 #include "redivu_syst_Kv.h"
 
 #include "apparatus/channel_table.h"
-#include "exports/conversions.h"
+#include "apparatus/arithmetic/conversions.h"
 #include "exports/number_reading.h"
 #include "exports/text_copies.h"
 

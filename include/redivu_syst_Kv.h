@@ -60,6 +60,8 @@
 extern "C" {
 #endif
 
+/* Laid out by hand: the declarations are a table, one export a line. */
+/* clang-format off */
 /* Standard-call family: the channel operations and their integer/copy forms. */
 REDIVU_API double REDIVU_STDCALL stdead(int32_t k);                 /* analog input read */
 REDIVU_API int32_t REDIVU_STDCALL stdea(int32_t k);                 /* stdead rounded to int32 */
@@ -111,6 +113,7 @@ REDIVU_API double REDIVU_CDECL cebdouble(double k);
 REDIVU_API const char *REDIVU_CDECL cnebdouble(double k);
 REDIVU_API double REDIVU_CDECL csbdouble(double k, double v);
 REDIVU_API const char *REDIVU_CDECL cnsbdouble(double k);
+/* clang-format on */
 
 #ifdef __cplusplus
 }

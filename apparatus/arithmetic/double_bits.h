@@ -30,6 +30,7 @@ constexpr double double_from_words(DoubleWords words) {
 // The layout of an IEEE 754 double.
 inline constexpr int kFractionBits = 52;
 inline constexpr int kExponentBias = 1023;
+inline constexpr int kHighFractionBits = kFractionBits - 32;  // fraction bits in a double's high word
 inline constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
 inline constexpr unsigned kExponentAllOnes = 0x7FF;
 
@@ -44,7 +45,6 @@ constexpr DoubleWords unsigned_to_double_words(std::uint32_t n) {
     if (n == 0) return {0, 0};
     const auto shift = static_cast<std::uint32_t>(std::countl_zero(n));
     const std::uint32_t normalized = n << shift;
-    constexpr int kHighFractionBits = kFractionBits - 32;
     const std::uint32_t exponent_field_less_one = kExponentBias + 31 - 1 - shift;
     return {normalized << (kHighFractionBits + 1),
             (normalized >> (31 - kHighFractionBits)) + (exponent_field_less_one << kHighFractionBits)};
@@ -55,19 +55,6 @@ constexpr DoubleWords signed_to_double_words(std::int32_t n) {
     const std::uint32_t sign = pattern & (std::uint32_t{1} << 31);
     const DoubleWords magnitude = unsigned_to_double_words(sign != 0 ? std::uint32_t{0} - pattern : pattern);
     return {magnitude.low, magnitude.high | sign};
-}
-
-// The 32-bit pattern of n read as unsigned, converted exactly: 2^52 + n is a
-// double whose low mantissa bits are n, and subtracting 2^52 is exact. This
-// keeps the conversion in SSE on 32-bit x86, where the compiler would go
-// through the x87 (and its precision setting) for an unsigned operand; on
-// 64-bit x86 it is shorter than the conversion on integers above. The sign
-// is cleared because 2^52 - 2^52 is -0 when the caller rounds downward.
-constexpr double widen_unsigned(std::int32_t n) {
-    constexpr std::uint64_t kTwoPow52Bits = 0x4330000000000000;
-    const double two_pow_52_plus_n =
-        double_from_bits(kTwoPow52Bits | static_cast<std::uint32_t>(n));
-    return double_from_bits(bits_of(two_pow_52_plus_n - double_from_bits(kTwoPow52Bits)) & ~kSignBit);
 }
 
 // v > bound for a positive, finite bound, decided on the bits: positive

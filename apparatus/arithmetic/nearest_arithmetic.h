@@ -19,7 +19,6 @@
 namespace redivu {
 namespace nearest_detail {
 
-constexpr int kHighFractionBits = kFractionBits - 32;  // fraction bits in a double's high word
 constexpr std::uint32_t kHighHiddenBit = std::uint32_t{1} << kHighFractionBits;
 constexpr std::uint32_t kHalfWord = std::uint32_t{1} << 31;
 
@@ -49,7 +48,7 @@ constexpr Product multiply_at_once(std::uint32_t a, std::uint32_t b_high, std::u
 #endif
 
 // The form this target computes with. (The proofs, run on a 64-bit target,
-// check that the two give the same products: tools/arithmetic_proofs.)
+// check that the two give the same products: tests/arithmetic_proofs.)
 constexpr Product multiply(std::uint32_t a, std::uint32_t b_high, std::uint32_t b_low) {
 #if defined(__SIZEOF_INT128__)
     return multiply_at_once(a, b_high, b_low);
@@ -98,6 +97,11 @@ constexpr std::uint32_t largest_short_product_multiplier(std::uint64_t significa
 // For u above the offset the rounded product is above the offset too, so the
 // sum is below twice the product: one bit at most is rounded off it. The
 // other u, at most eight of them, are computed at construction.
+//
+// The library calls words_above_offset only: its default rows start above the
+// offset (channel_table.h checks it). words, operator(), the table of the u up
+// to the offset and multiply_add_to_nearest make the form whole for any u; the
+// unit tests and the arithmetic proofs run them.
 class NearestMultiplyAdd {
 public:
     constexpr NearestMultiplyAdd(double factor, std::uint32_t offset) : offset_(offset) {
@@ -144,7 +148,7 @@ public:
     constexpr double operator()(std::uint32_t u) const { return double_from_words(words(u)); }
 
 private:
-    static constexpr std::uint32_t kOneBitUp = std::uint32_t{1} << nearest_detail::kHighFractionBits;
+    static constexpr std::uint32_t kOneBitUp = std::uint32_t{1} << kHighFractionBits;
 
     // (Eight words, so that a row's address is one shift away from its index.)
     struct alignas(32) Row {

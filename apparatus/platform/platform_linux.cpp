@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace redivu::platform {
@@ -41,9 +42,10 @@ bool ends_with(const char *text, const char *suffix) {
 // True when the LED's brightness file reads as a non-zero number.
 bool led_is_lit(int led_directory, const char *led_name) {
     char path[NAME_MAX + sizeof kBrightnessFile];
-    if (std::strlen(led_name) > NAME_MAX) return false;
-    std::strcpy(path, led_name);
-    std::strcat(path, kBrightnessFile);
+    const std::size_t name_length = std::strlen(led_name);
+    if (name_length > NAME_MAX) return false;
+    std::copy_n(led_name, name_length, path);
+    std::copy_n(kBrightnessFile, sizeof kBrightnessFile, path + name_length);  // with its NUL
 
     const int fd = openat(led_directory, path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;

@@ -21,6 +21,8 @@ using pe::PeSection;
 // Legacy-SSE instructions whose 16-byte memory operand must be aligned
 // (the unaligned forms movups, movupd, movdqu and lddqu are left out).
 bool needs_aligned_operand(unsigned id) {
+    // Laid out by hand: the instructions in rows of a kind.
+    // clang-format off
     switch (id) {
     case X86_INS_MOVAPS: case X86_INS_MOVAPD: case X86_INS_MOVDQA: case X86_INS_MOVNTPS:
     case X86_INS_MOVNTPD: case X86_INS_MOVNTDQ: case X86_INS_MOVNTDQA:
@@ -36,6 +38,7 @@ bool needs_aligned_operand(unsigned id) {
     default:
         return false;
     }
+    // clang-format on
 }
 
 // Calls `visit` with every instruction of the image's executable sections.

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host_support.h"
+#include "tests/emulated/host_support.h"
 #include "tests/emulated/arm64_host_support.h"
 
 namespace redivu::emulated::arm64 {

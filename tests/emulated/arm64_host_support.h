@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "exports/export_list.h"
-#include "host/emulated_host.h"
+#include "tests/emulated/host/emulated_host.h"
 #include "tests/support/expectation_model.h"
 #include "tests/support/export_calls.h"
 #include "tests/support/platform_readings.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/guest_layout.h"
+#include "tests/emulated/host/guest_layout.h"
 #include "tests/emulated/arm64_host_support.h"
 #include "tests/support/export_directory.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host_support.h"
+#include "tests/emulated/host_support.h"
 #include "tests/support/call_frame.h"
 #include "tests/support/expectations.h"
 

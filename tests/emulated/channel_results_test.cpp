@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host_support.h"
+#include "tests/emulated/host_support.h"
 #include "tests/support/expectations.h"
 
 namespace redivu::emulated {

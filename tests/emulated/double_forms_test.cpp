@@ -6,7 +6,7 @@
 #include <bit>
 #include <string>
 
-#include "host_support.h"
+#include "tests/emulated/host_support.h"
 #include "tests/support/expectations.h"
 
 namespace redivu::emulated {

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/emulated_host.h"
+#include "tests/emulated/host/emulated_host.h"
 #include "tests/support/call_frame.h"
 #include "exports/export_list.h"
 

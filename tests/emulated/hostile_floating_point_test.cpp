@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host_support.h"
+#include "tests/emulated/host_support.h"
 #include "tests/support/expectations.h"
 #include "tests/support/hostile_floating_point.h"
 

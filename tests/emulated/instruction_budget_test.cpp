@@ -12,8 +12,8 @@
 
 #include "exports/export_list.h"
 #include "tests/emulated/arm64_host_support.h"
-#include "host/emulated_host.h"
-#include "host/instruction_costs.h"
+#include "tests/emulated/host/emulated_host.h"
+#include "tests/emulated/host/instruction_costs.h"
 
 namespace redivu::emulated {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "host/guest_layout.h"
-#include "host_support.h"
+#include "tests/emulated/host/guest_layout.h"
+#include "tests/emulated/host_support.h"
 
 namespace redivu::emulated {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host_support.h"
+#include "tests/emulated/host_support.h"
 #include "tests/support/expectations.h"
 
 namespace redivu::emulated {

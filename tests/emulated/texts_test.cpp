@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "exports/text_copies.h"
-#include "host_support.h"
+#include "tests/emulated/host_support.h"
 #include "tests/support/expectations.h"
 
 namespace redivu::emulated {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "exports/conversions.h"
+#include "apparatus/arithmetic/conversions.h"
 #include "tests/support/expectation_model.h"
 #include "tests/support/export_calls.h"
 #include "tests/support/fake_platform.h"

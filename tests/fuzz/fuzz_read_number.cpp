@@ -11,7 +11,7 @@
 #include <locale.h>
 #include <string>
 
-#include "exports/conversions.h"
+#include "apparatus/arithmetic/conversions.h"
 #include "exports/number_reading.h"
 #include "tests/fuzz/number_prefix.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "exports/conversions.h"
+#include "apparatus/arithmetic/conversions.h"
 #include "tests/fuzz/fenv_checks.h"
 #include "tests/support/integer_model.h"
 

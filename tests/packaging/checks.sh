@@ -1,3 +1,5 @@
+# shellcheck shell=bash disable=SC2034
+# (Sourced: the variables it sets are read by the scripts that source it.)
 # Sourced by the packaging suites: numbered checks that print their index and
 # what they saw, and one closing line. Each suite is one ctest test; its exit
 # status is 0 only when every check passed.
@@ -19,9 +21,12 @@ check_equal() {
   if [ "$2" = "$3" ]; then _check_line ok "$1: $3"; else _check_line failed "$1: expected '$2', got '$3'"; fi
 }
 
+# Shows its input under a check's line.
+_indented() { sed 's/^/            /'; }
+
 # check_line_present NAME LINE TEXT: one line of TEXT is LINE.
 check_line_present() {
-  if grep -qxF -- "$2" <<<"$3"; then _check_line ok "$1: $2"; else _check_line failed "$1: no line '$2' in:"; sed 's/^/            /' <<<"$3"; fi
+  if grep -qxF -- "$2" <<<"$3"; then _check_line ok "$1: $2"; else _check_line failed "$1: no line '$2' in:"; _indented <<<"$3"; fi
 }
 
 # check_runs NAME COMMAND...: the command succeeds; its output is shown and
@@ -32,7 +37,7 @@ check_runs() {
   local status=0
   last_output=$("$@" 2>&1) || status=$?
   if [ "$status" -eq 0 ]; then _check_line ok "$name"; else _check_line failed "$name: exit status $status"; fi
-  if [ -n "$last_output" ]; then sed 's/^/            /' <<<"$last_output"; fi
+  if [ -n "$last_output" ]; then _indented <<<"$last_output"; fi
   return "$status"
 }
 

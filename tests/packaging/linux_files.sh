@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced: linux_installed_files LIBDIR prints the files and links every Linux
 # install and tar.gz holds, relative to its prefix, sorted; LIBDIR is the
 # library folder (lib/x86_64-linux-gnu and the like).

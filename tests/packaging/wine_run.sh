@@ -1,3 +1,5 @@
+# shellcheck shell=bash disable=SC2034
+# (Sourced: the variables it sets are read by the scripts that source it.)
 # Sourced by the Windows packaging suite: runs Windows programs under the Wine
 # of one bitness (tests/wine/wine-env.sh).
 #   wine_run_select win32|win64   selects the Wine; sets wine_unavailable to why

@@ -45,26 +45,35 @@ TEST(Cp1252, EveryByteAsTheSystemConverterHasIt) {
     }
 }
 
+// Laid out by hand: clang-format would put each of the adjacent literals on a line of its own.
+// clang-format off
 TEST(Cp1252, TextsKeepTheirOrder) {
     EXPECT_EQ(cp1252_to_utf8("entr\xE9" "e \x80 \x9F"), "entr\xC3\xA9" "e \xE2\x82\xAC \xC5\xB8");
     EXPECT_EQ(cp1252_to_utf8(""), "");
 }
+// clang-format on
 
 struct WidthCase {
     const char *utf8;
     std::size_t width;
 };
 TEST(DisplayWidth, OneColumnPerCodePoint) {
+    // Laid out by hand: one row of cases (clang-format would put each adjacent literal on a line).
+    // clang-format off
     const WidthCase cases[] = {
         {"", 0}, {"abc", 3}, {"\xC3\xA9tat", 4}, {"\xE2\x82\xAC", 1}, {"\xEF\xBF\xBD" "a", 2},
     };
+    // clang-format on
     for (const WidthCase &c : cases) EXPECT_EQ(display_width(c.utf8), c.width) << c.utf8;
 }
 
 TEST(NumberFormat, ShortestTextReadsBackToTheSameDouble) {
+    // Laid out by hand: the values in rows, not one a line.
+    // clang-format off
     const double values[] = {0.0, -0.0, 7.4, 8.5, 9.600000000000001, 4724464027.5, 2362232014.7000003,
                              4.444, 1e300, 4.9406564584124654e-324, -2147483648.0,
                              std::numeric_limits<double>::max()};
+    // clang-format on
     for (const double value : values) {
         const std::string text = format_number(value);
         double back = 0;

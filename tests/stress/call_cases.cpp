@@ -1,11 +1,10 @@
 #include "tests/stress/call_cases.h"
 
 #include <bit>
-#include <cstring>
 #include <limits>
 
-#include "apparatus/counted_text.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/text_count.h"
 
 namespace redivu::stress {
 namespace {
@@ -57,7 +56,7 @@ Expected reference_call(const calls::ResolvedExport &e, const calls::Arguments &
     Expected expected{outcome, {}, 0, after.opened - before.opened, after.closed - before.closed};
     if (export_list::returns_text(*e.row)) {
         expected.text_bytes = outcome.text;
-        expected.text_count = count_of(outcome.text);
+        expected.text_count = check::count_before(outcome.text);
     }
     return expected;
 }

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "apparatus/counted_text.h"
 #include "exports/text_copies.h"
 #include "tests/stress/call_cases.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/text_count.h"
 
 namespace redivu::stress {
 namespace {
@@ -80,7 +80,7 @@ struct ThreadReport {
 std::string describe(const Case &c) { return calls::describe(*c.export_.row, c.arguments); }
 
 bool text_matches(const char *text, const Expected &expected) {
-    return count_of(text) == expected.text_count &&
+    return check::count_before(text) == expected.text_count &&
            std::memcmp(text, expected.text_bytes.c_str(), expected.text_bytes.size() + 1) == 0;
 }
 

@@ -1,7 +1,7 @@
 // What the processor itself answers, in its default floating-point state, for
 // the library's two pieces of exact arithmetic, and the doubles worth trying
 // on to_int32. Shared by the unit tests (on samples) and by the proof tools
-// in tools/arithmetic_proofs (on every channel, on 10^8 doubles).
+// in tests/arithmetic_proofs (on every channel, on 10^8 doubles).
 #pragma once
 
 #include <emmintrin.h>

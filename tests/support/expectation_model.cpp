@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <utility>
 
 #include "tests/support/integer_model.h"
+#include "tests/support/text_count.h"
 
 namespace redivu::model {
 namespace {
@@ -201,12 +201,6 @@ Expected ExportModel::expected(const calls::Arguments &arguments, const Platform
     return e;
 }
 
-std::uint32_t count_before(const char *text) {
-    std::uint32_t count;
-    std::memcpy(&count, text - sizeof count, sizeof count);
-    return count;
-}
-
 std::string_view name_of(Kind kind, std::int32_t channel) {
     if (channel < kNamedChannels.first || channel > kNamedChannels.second) return {};
     for (const expect::NameRow &row : expect::kNames) {
@@ -229,7 +223,7 @@ const char *service_name(Service service) {
 bool matches(const export_list::Export &row, const calls::Outcome &got, const Expected &expected) {
     if (!returns_text(row)) return got.number_bits == expected.number_bits;
     if (got.text == nullptr) return false;
-    const std::uint32_t count = count_before(got.text);
+    const std::uint32_t count = check::count_before(got.text);
     return count == expected.text.size() && std::string_view(got.text, count) == expected.text &&
            got.text[count] == '\0';
 }
@@ -239,7 +233,7 @@ std::string mismatch(const export_list::Export &row, const calls::Outcome &got, 
     char line[160];
     if (returns_text(row)) {
         if (got.text == nullptr) return "null text";
-        std::snprintf(line, sizeof line, "count %u, expected %zu: ", count_before(got.text), expected.text.size());
+        std::snprintf(line, sizeof line, "count %u, expected %zu: ", check::count_before(got.text), expected.text.size());
         return line + ("\"" + std::string(got.text) + "\", expected \"" + std::string(expected.text) + "\"");
     }
     if (row.result == Result::int32) {

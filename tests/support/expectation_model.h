@@ -69,9 +69,6 @@ bool matches(const export_list::Export &row, const calls::Outcome &got, const Ex
 // Empty when the outcome is what the model expects; else what differs.
 std::string mismatch(const export_list::Export &row, const calls::Outcome &got, const Expected &expected);
 
-// The 32-bit count in the four bytes before a text the library handed out.
-std::uint32_t count_before(const char *text);
-
 // A channel's name: the row of expect::kNames, else the empty text.
 std::string_view name_of(expect::Kind kind, std::int32_t channel);
 

@@ -21,6 +21,9 @@ inline constexpr std::int32_t kRepresentativeChannels[] = {
 
 enum class Kind { analog_input, analog_output, binary_input, binary_output };
 
+// Laid out by hand: the tables keep their rows, columns and notes (clang-format would
+// put each adjacent literal on a line and every row on its own).
+// clang-format off
 // Channel names: the exact Windows-1252 bytes and their count.
 struct NameRow {
     Kind kind;
@@ -239,5 +242,6 @@ inline constexpr DoubleChannelRow kDoubleChannels[] = {
     {0.5, 0}, {0.6, 1}, {1.5, 2}, {2.5, 2}, {-0.4, 0}, {3.0, 3}, {2.9999, 3},
     {1e10, kInt32Min}, {-1e10, kInt32Min},
 };
+// clang-format on
 
 }  // namespace redivu::expect

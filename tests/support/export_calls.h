@@ -1,6 +1,6 @@
 // Calls any export of the export list through its address, with the C type
-// its row gives it, so that a suite covers every export, a new one included,
-// without naming them. Linux and 64-bit Windows only: one calling convention.
+// its row gives it (exports/export_function_types.h), so that a suite covers
+// every export, a new one included, without naming them.
 #pragma once
 
 #include <array>
@@ -8,49 +8,18 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <type_traits>
 #include <vector>
 
-#include "exports/export_list.h"
+#include "exports/export_function_types.h"
 
 namespace redivu::calls {
 
 using export_list::Export;
 using export_list::Parameter;
 using export_list::Result;
+using export_list::with_function_type;
 
 inline constexpr std::size_t kMaxParameters = std::tuple_size_v<decltype(Export::parameters)>;
-
-namespace detail {
-
-template <typename R, typename... P, typename Visitor>
-decltype(auto) with_parameters(const Export &e, Visitor &&visitor) {
-    constexpr std::size_t taken = sizeof...(P);
-    if constexpr (taken < kMaxParameters) {
-        if (e.parameter_count > taken) {
-            if (e.parameters[taken] == Parameter::int32) {
-                return with_parameters<R, P..., std::int32_t>(e, visitor);
-            }
-            return with_parameters<R, P..., double>(e, visitor);
-        }
-    }
-    return visitor(std::type_identity<R (*)(P...)>{});
-}
-
-}  // namespace detail
-
-// Calls visitor(std::type_identity<R (*)(P...)>{}) with the function pointer
-// type of the export's row; every instantiation must return the same type.
-template <typename Visitor>
-decltype(auto) with_function_type(const Export &e, Visitor &&visitor) {
-    switch (e.result) {
-        case Result::real: return detail::with_parameters<double>(e, visitor);
-        case Result::int32: return detail::with_parameters<std::int32_t>(e, visitor);
-        case Result::constant_text:
-        case Result::text_copy: break;
-    }
-    return detail::with_parameters<const char *>(e, visitor);
-}
 
 // One argument position: an export reads the member its parameter type names.
 struct Argument {

@@ -1,28 +1,17 @@
 // Checks a text the library handed out: its bytes, its NUL and the 32-bit
 // count in the four bytes before it. The text is read with relaxed atomic
-// loads, so a thread checking a copy while the ring reuses its slot is seen
-// as a failed check, not as a data race by ThreadSanitizer.
+// loads (text_count.h), so a thread checking a copy while the ring reuses its
+// slot is seen as a failed check, not as a data race by ThreadSanitizer.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
+#include "tests/support/text_count.h"
+
 namespace redivu::check {
-
-inline char load_byte(const char *p) { return __atomic_load_n(p, __ATOMIC_RELAXED); }
-
-inline std::uint32_t count_before(const char *text) {
-    unsigned char bytes[sizeof(std::uint32_t)];
-    for (std::size_t i = 0; i < sizeof bytes; ++i) {
-        bytes[i] = static_cast<unsigned char>(load_byte(text - sizeof bytes + i));
-    }
-    std::uint32_t count;
-    std::memcpy(&count, bytes, sizeof count);
-    return count;
-}
 
 inline ::testing::AssertionResult is_text(const char *text, const char *bytes, std::uint32_t count) {
     if (text == nullptr) return ::testing::AssertionFailure() << "null text";

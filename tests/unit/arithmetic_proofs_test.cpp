@@ -1,4 +1,4 @@
-// Samples of the proofs in tools/arithmetic_proofs: the default analog row and
+// Samples of the proofs in tests/arithmetic_proofs: the default analog row and
 // to_int32 against the processor's own arithmetic in its default state, with
 // the library running under every hostile floating-point state.
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "apparatus/arithmetic/nearest_arithmetic.h"
-#include "exports/conversions.h"
+#include "apparatus/arithmetic/conversions.h"
 #include "tests/support/integer_model.h"
 #include "tests/support/arithmetic_references.h"
 #include "tests/support/native_floating_point.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "redivu_syst_Kv.h"
-#include "exports/conversions.h"
+#include "apparatus/arithmetic/conversions.h"
 #include "tests/support/expectations.h"
 #include "tests/support/text_checks.h"
 #include "tests/unit/fake_platform_fixture.h"

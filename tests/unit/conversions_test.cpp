@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "exports/conversions.h"
+#include "apparatus/arithmetic/conversions.h"
 #include "tests/support/expectations.h"
 
 namespace redivu {
@@ -53,9 +53,12 @@ TEST(GreaterThanPositive, IsTheStrictComparisonAndFalseForNaN) {
         double v;
         bool greater;
     } cases[] = {
+        // Laid out by hand: cases grouped in rows of a kind.
+        // clang-format off
         {0.9, false}, {0.9000001, true}, {std::nextafter(0.9, 1.0), true}, {std::nextafter(0.9, 0.0), false},
         {0.0, false}, {-0.0, false}, {-1.0, false}, {1e308, true}, {-1e308, false},
         {4.9406564584124654e-324, false},
+        // clang-format on
     };
     int row = 0;
     for (const auto &c : cases) {

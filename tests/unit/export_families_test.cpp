@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "exports/conversions.h"
+#include "apparatus/arithmetic/conversions.h"
 #include "redivu_syst_Kv.h"
 #include "tests/support/expectations.h"
 #include "tests/support/text_checks.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "exports/conversions.h"
+#include "apparatus/arithmetic/conversions.h"
 #include "redivu_syst_Kv.h"
 #include "tests/support/expectations.h"
 #include "tests/support/floating_point_controls.h"

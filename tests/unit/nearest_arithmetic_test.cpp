@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "exports/conversions.h"
+#include "apparatus/arithmetic/conversions.h"
 #include "apparatus/arithmetic/nearest_arithmetic.h"
 
 namespace redivu {

@@ -15,6 +15,8 @@ TEST(ReadNumber, ReadsTheLeadingNumberInTheCLocale) {
     const struct {
         const char *text;
         double value;
+        // Laid out by hand: cases grouped in rows of a kind.
+        // clang-format off
     } cases[] = {
         {"", 0.0}, {"gettickcount", 0.0}, {"\xE9tat", 0.0}, {"-", 0.0}, {"+", 0.0}, {".", 0.0},
         {"e5", 0.0}, {".e1", 0.0}, {"inf", 0.0}, {"nan", 0.0}, {"0x10", 0.0},
@@ -24,6 +26,7 @@ TEST(ReadNumber, ReadsTheLeadingNumberInTheCLocale) {
         {"1e-400", 0.0}, {"2147483647.5", 2147483647.5},
         {"9007199254740993", 9007199254740992.0},   // ties to even at 2^53 + 1
     };
+    // clang-format on
     int row = 0;
     for (const auto &c : cases) {
         EXPECT_EQ(read_number(c.text), c.value) << "row " << row << ": \"" << c.text << "\"";

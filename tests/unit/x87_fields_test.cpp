@@ -19,6 +19,8 @@ struct ControlCase {
 };
 
 // Defined bits pass unchanged whatever the reserved ones hold.
+// Laid out by hand: one case a line, so that each note stays with its case.
+// clang-format off
 constexpr ControlCase kControlCases[] = {
     {0x027F, 0x023F},  // the Windows default
     {0x037F, 0x033F},  // the Linux default
@@ -28,6 +30,7 @@ constexpr ControlCase kControlCases[] = {
     {0x0000, 0x0000},
     {0xFFFF, 0x1F3F},
 };
+// clang-format on
 
 TEST(X87Fields, ControlWordKeepsItsDefinedBitsOnBothConventions) {
     for (std::size_t i = 0; i < std::size(kControlCases); ++i) {
@@ -80,6 +83,8 @@ struct StatusCase {
     unsigned top;
 };
 
+// Laid out by hand: one case a line, so that each note stays with its case.
+// clang-format off
 constexpr StatusCase kStatusCases[] = {
     {0x0000, 0},
     {0x3800, 7},
@@ -87,6 +92,7 @@ constexpr StatusCase kStatusCases[] = {
     {0x0800, 1},
     {0xC7FF, 0},  // every bit but TOP set
 };
+// clang-format on
 
 TEST(X87Fields, StatusWordTopReadsTheSameOnBothConventions) {
     for (std::size_t i = 0; i < std::size(kStatusCases); ++i) {

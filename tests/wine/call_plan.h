@@ -1,5 +1,5 @@
 // Lists of calls over all 44 exports, for the suites that call every export
-// through the probe: hostile arguments for the floating-point checks, quiet
+// through the observer: hostile arguments for the floating-point checks, quiet
 // ones for the threads.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/wine/probed_call.h"
+#include "tests/wine/observed_call.h"
 
 namespace redivu::wine {
 

@@ -11,7 +11,7 @@
 
 #include "tests/support/call_frame.h"
 #include "tests/support/x87_fields.h"
-#include "tests/wine/probed_call.h"
+#include "tests/wine/observed_call.h"
 
 namespace redivu::wine {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 using call_frame::Machine;
 
 constexpr Machine kMachine = sizeof(void *) == 4 ? Machine::x86_32 : Machine::x86_64;
-// Registers the probe sets before each call and reads back after it.
+// Registers the observer sets before each call and reads back after it.
 constexpr const char *kPreservedNames[2] = {"ebx/rbx", "esi/rsi"};
 
 // Arguments without side effects: channel 4 has a default row everywhere.
@@ -32,8 +32,8 @@ Argument argument_for(Parameter kind, bool is_channel) {
     return real_argument(is_channel ? static_cast<double>(kChannel) : kValue);
 }
 
-// The probe starts every call with an empty x87 stack, TOP at 0.
-call_frame::ObservedFrame observed(const ProbeFrame &frame) {
+// The observer starts every call with an empty x87 stack, TOP at 0.
+call_frame::ObservedFrame observed(const ObserverFrame &frame) {
     call_frame::ObservedFrame seen;
     seen.bytes_removed = static_cast<std::int64_t>(frame.stack_after_return - frame.stack_at_call);
     for (std::size_t i = 0; i < std::size(kPreservedNames); ++i) {
@@ -55,8 +55,8 @@ TEST(CallingConventions, StackRegistersAndResultsAsDeclared) {
         const bool pops_a_result = call_frame::expected_frame(row, kMachine).x87_values_left > 0;
         ReturnedValue reference{};
         for (const std::uint32_t misalignment : call_frame::kStackMisalignments) {
-            const ProbedCall call = probe_export(row, first, second, hostile::kDefaultState, misalignment);
-            const ProbeFrame &frame = call.frame;
+            const ObservedCall call = observe_export(row, first, second, hostile::kDefaultState, misalignment);
+            const ObserverFrame &frame = call.frame;
             const std::string where = "row " + std::to_string(i) + " " + std::string(row.name) + ", stack " +
                                       std::to_string(misalignment) + " below 16";
             ++checked;
@@ -64,7 +64,7 @@ TEST(CallingConventions, StackRegistersAndResultsAsDeclared) {
                 ADD_FAILURE() << where << ": " << finding;
             }
             if (pops_a_result) {
-                // The probe popped the result: nothing may be left, and the pop must not fault.
+                // The observer popped the result: nothing may be left, and the pop must not fault.
                 EXPECT_TRUE(x87::all_empty(frame.after_pop.tags))
                     << where << ": x87 stack not empty after the pop, tag word " << x87::tag_word(frame.after_pop.tags);
                 EXPECT_EQ(x87::top_of(frame.after_pop.status), 0u) << where;
@@ -78,7 +78,7 @@ TEST(CallingConventions, StackRegistersAndResultsAsDeclared) {
             }
         }
     }
-    std::printf("calling conventions: %zu probed calls (%zu exports x %zu stack alignments): stack, registers "
+    std::printf("calling conventions: %zu observed calls (%zu exports x %zu stack alignments): stack, registers "
                 "and x87 stack as declared\n",
                 checked, export_list::kExports.size(), std::size(call_frame::kStackMisalignments));
 }

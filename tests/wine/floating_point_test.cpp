@@ -15,7 +15,7 @@
 #include "tests/support/x87_fields.h"
 #include "tests/wine/call_plan.h"
 #include "tests/wine/floating_point_state.h"
-#include "tests/wine/probed_call.h"
+#include "tests/wine/observed_call.h"
 
 namespace redivu::wine {
 namespace {
@@ -59,7 +59,7 @@ TEST(FloatingPointState, NoFlagNoControlChangeSameResults) {
     const std::vector<PlannedCall> calls = hostile_calls();
     std::vector<ReturnedValue> baseline;
     for (const PlannedCall &call : calls) {
-        baseline.push_back(probe_export(*call.row, call.first, call.second, hostile::kDefaultState).value);
+        baseline.push_back(observe_export(*call.row, call.first, call.second, hostile::kDefaultState).value);
     }
     const bool compare_single_precision = x87_loads_doubles_exactly_at_single_precision();
     if (!compare_single_precision) {
@@ -68,7 +68,7 @@ TEST(FloatingPointState, NoFlagNoControlChangeSameResults) {
     }
 
     Findings findings;
-    std::size_t probed = 0;
+    std::size_t observed = 0;
     std::size_t states = 0;
     for (const FloatingPointState &state : states_run_here()) {
         ++states;
@@ -76,9 +76,9 @@ TEST(FloatingPointState, NoFlagNoControlChangeSameResults) {
             compare_single_precision || (state.x87_control & x87::kPrecisionControlBits) != x87::kSinglePrecision;
         for (std::size_t i = 0; i < calls.size(); ++i) {
             const PlannedCall &call = calls[i];
-            const ProbedCall result = probe_export(*call.row, call.first, call.second, state);
-            const ProbeFrame &frame = result.frame;
-            ++probed;
+            const ObservedCall result = observe_export(*call.row, call.first, call.second, state);
+            const ObserverFrame &frame = result.frame;
+            ++observed;
             const std::string where =
                 "call " + std::to_string(i) + " " + describe(call) + " under " + state_name(state);
             const hostile::StateAfterCall after{frame.after_call.control, frame.mxcsr_out, true,
@@ -95,7 +95,7 @@ TEST(FloatingPointState, NoFlagNoControlChangeSameResults) {
     }
     EXPECT_EQ(findings.failures, 0u) << findings.failures << " findings, the first " << kMostReportedFailures
                                      << " shown";
-    std::printf("floating point: %zu calls (%zu per setting) under %zu settings: %zu findings\n", probed,
+    std::printf("floating point: %zu calls (%zu per setting) under %zu settings: %zu findings\n", observed,
                 calls.size(), states, findings.failures);
 }
 

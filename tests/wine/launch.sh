@@ -44,4 +44,4 @@ while :; do
   echo "RETRY: the emulated 32-bit CPU crashed (not a test failure); attempt $attempt of $emulator_attempts"
 done
 cat "$output"
-exit $status
+exit "$status"

@@ -9,14 +9,10 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <utility>
 
-#include "exports/export_list.h"
-#include "redivu_syst_Kv.h"
+#include "exports/export_function_types.h"
 
 namespace redivu::wine {
 
@@ -43,39 +39,6 @@ struct ExportName {
 
 namespace detail {
 
-using export_list::Convention;
-using export_list::Parameter;
-using export_list::Result;
-
-template <Parameter p>
-using ParameterType = std::conditional_t<p == Parameter::int32, std::int32_t, double>;
-
-template <Result r>
-using ResultType = std::conditional_t<r == Result::real, double,
-                                      std::conditional_t<r == Result::int32, std::int32_t, const char *>>;
-
-template <Convention c, typename R, typename... A>
-struct PointerOf {
-    using type = R(REDIVU_CDECL *)(A...);
-};
-template <typename R, typename... A>
-struct PointerOf<Convention::standard_call, R, A...> {
-    using type = R(REDIVU_STDCALL *)(A...);
-};
-
-template <const export_list::Export &e>
-constexpr auto pointer_type() {
-    using R = ResultType<e.result>;
-    if constexpr (e.parameter_count == 0) {
-        return std::type_identity<typename PointerOf<e.convention, R>::type>{};
-    } else if constexpr (e.parameter_count == 1) {
-        return std::type_identity<typename PointerOf<e.convention, R, ParameterType<e.parameters[0]>>::type>{};
-    } else {
-        return std::type_identity<typename PointerOf<e.convention, R, ParameterType<e.parameters[0]>,
-                                                     ParameterType<e.parameters[1]>>::type>{};
-    }
-}
-
 template <ExportName name>
 constexpr std::size_t index_of() {
     for (std::size_t i = 0; i < export_list::kExports.size(); ++i) {
@@ -90,7 +53,7 @@ constexpr std::size_t index_of() {
 template <ExportName name>
 auto exported() {
     constexpr std::size_t index = detail::index_of<name>();
-    using Pointer = typename decltype(detail::pointer_type<export_list::kExports[index]>())::type;
+    using Pointer = typename export_list::FunctionTypeOf<export_list::kExports[index]>::Pointer;
     return reinterpret_cast<Pointer>(const_cast<void *>(bound_address(name.view())));
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the Windows test suite of one bitness under Wine:
-#   tests/wine/run.sh win32|win64
+#   tests/wine/run.sh win32|win64 [CTEST ARGUMENTS...]
 # Expects the preset built and tools/setup-wine.sh run. Keeps a wineserver
 # running for the prefix while ctest runs, so each Windows process starts in
 # a fraction of a second, and stops it on the way out. The suite's output is
@@ -20,5 +20,5 @@ elif [ -d "$WINEPREFIX" ]; then
   trap '"$WINE_SERVER" -k >/dev/null 2>&1 || true' EXIT
 fi
 
-cd "$here/../.."
-ctest --preset "$preset" --verbose
+cd "$here/../.." || exit 1
+ctest --preset "$preset" --verbose "${@:2}"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/wine/call_plan.h"
-#include "tests/wine/probed_call.h"
+#include "tests/wine/observed_call.h"
 #include "tests/wine/thread_control.h"
 
 namespace redivu::wine {
@@ -55,7 +55,7 @@ DWORD WINAPI work(void *parameter) {
         for (std::size_t i = 0; i < calls.size(); ++i) {
             const std::uint64_t before = text_calls.load();
             const ReturnedValue value =
-                probe_export(*calls[i].row, calls[i].first, calls[i].second, hostile::kDefaultState).value;
+                observe_export(*calls[i].row, calls[i].first, calls[i].second, hostile::kDefaultState).value;
             const std::uint64_t after = text_calls.load();
             const bool is_text = value.kind == Result::constant_text || value.kind == Result::text_copy;
             if (is_text) text_calls.fetch_add(1);
@@ -79,7 +79,7 @@ TEST(Threads, EightThreadsGetTheSingleThreadResults) {
     std::vector<ReturnedValue> expected;
     std::vector<bool> covered(export_list::kExports.size(), false);
     for (const PlannedCall &call : calls) {
-        expected.push_back(probe_export(*call.row, call.first, call.second, hostile::kDefaultState).value);
+        expected.push_back(observe_export(*call.row, call.first, call.second, hostile::kDefaultState).value);
         covered[static_cast<std::size_t>(call.row - export_list::kExports.data())] = true;
     }
     for (std::size_t i = 0; i < covered.size(); ++i) {

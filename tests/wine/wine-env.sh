@@ -1,3 +1,5 @@
+# shellcheck shell=bash disable=SC2034
+# (Sourced: the variables it sets are read by the scripts that source it.)
 # Sourced, not run: where the Wine prefixes live and how Wine is started for
 # each bitness. tools/setup-wine.sh, run.sh and launch.sh all read it, so the
 # prefix paths and the Wine settings are written down here only.

@@ -12,12 +12,15 @@ constexpr unsigned char kFirstHighControl = 0x80;
 constexpr unsigned char kFirstLatin1 = 0xA0;
 
 // Windows-1252 0x80..0x9F, the only range where it differs from Latin-1.
+// Laid out by hand: eight code points a row, as code charts show them.
+// clang-format off
 constexpr char32_t kHighControlRange[kFirstLatin1 - kFirstHighControl] = {
     0x20AC, kReplacementCharacter, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, kReplacementCharacter, 0x017D, kReplacementCharacter,
     kReplacementCharacter, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, kReplacementCharacter, 0x017E, 0x0178,
 };
+// clang-format on
 
 char32_t code_point_of(unsigned char byte) {
     if (byte >= kFirstHighControl && byte < kFirstLatin1) return kHighControlRange[byte - kFirstHighControl];

@@ -1,9 +1,9 @@
 #include "tools/probe/export_check.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "exports/export_list.h"
-#include "redivu_syst_Kv.h"
+#include "exports/export_function_types.h"
 #include "tools/probe/display.h"
 
 namespace redivu::probe {
@@ -11,8 +11,6 @@ namespace {
 
 using export_list::Convention;
 using export_list::Export;
-using export_list::Parameter;
-using export_list::Result;
 
 // The first argument of every export is a channel. Channel 1 of every kind is
 // harmless: its inputs read the UTC second and 1, its outputs are fictive.
@@ -25,61 +23,22 @@ constexpr std::int32_t kWrittenValue = 0;
 std::string describe_argument(std::int32_t value) { return std::to_string(value); }
 std::string describe_argument(double value) { return format_double_argument(value); }
 
-// The pointer type of an export from its row: result, convention, parameters.
-template <Convention convention, typename Return, typename... Parameters>
-struct FunctionPointer;
-template <typename Return, typename... Parameters>
-struct FunctionPointer<Convention::standard_call, Return, Parameters...> {
-    using type = Return(REDIVU_STDCALL *)(Parameters...);
-};
-template <typename Return, typename... Parameters>
-struct FunctionPointer<Convention::c_call, Return, Parameters...> {
-    using type = Return(REDIVU_CDECL *)(Parameters...);
-};
-
-template <typename Return, typename... Arguments>
-void call(void *address, const Export &row, CheckedExport &entry, Arguments... arguments) {
-    const std::string described[] = {describe_argument(arguments)..., ""};
-    entry.call = std::string(row.name) + "(";
-    for (std::size_t i = 0; i + 1 < std::size(described); ++i) entry.call += (i == 0 ? "" : ", ") + described[i];
-    entry.call += ")";
-    if (row.convention == Convention::standard_call) {
-        using Pointer = typename FunctionPointer<Convention::standard_call, Return, Arguments...>::type;
-        entry.result = to_call_result(reinterpret_cast<Pointer>(address)(arguments...));
-    } else {
-        using Pointer = typename FunctionPointer<Convention::c_call, Return, Arguments...>::type;
-        entry.result = to_call_result(reinterpret_cast<Pointer>(address)(arguments...));
-    }
-}
-
-// Adds the row's parameters one at a time, each as the type the row gives it.
-template <typename Return, typename... Arguments>
-void call_with_row_parameters(void *address, const Export &row, const std::int32_t (&values)[2],
-                              CheckedExport &entry, Arguments... arguments) {
-    constexpr std::size_t bound = sizeof...(Arguments);
-    if constexpr (bound < std::tuple_size_v<decltype(Export::parameters)>) {
-        if (bound < row.parameter_count) {
-            if (row.parameters[bound] == Parameter::int32) {
-                call_with_row_parameters<Return>(address, row, values, entry, arguments..., values[bound]);
-            } else {
-                call_with_row_parameters<Return>(address, row, values, entry, arguments...,
-                                                 static_cast<double>(values[bound]));
-            }
-            return;
-        }
-    }
-    call<Return>(address, row, entry, arguments...);
-}
-
 void call_export(void *address, const Export &row, std::int32_t output_channel, CheckedExport &entry) {
     // Two parameters: an output write (channel, value); one: a read or a name.
     const std::int32_t values[2] = {row.parameter_count == 2 ? output_channel : kHarmlessChannel, kWrittenValue};
-    switch (row.result) {
-        case Result::real: call_with_row_parameters<double>(address, row, values, entry); break;
-        case Result::int32: call_with_row_parameters<std::int32_t>(address, row, values, entry); break;
-        case Result::constant_text:
-        case Result::text_copy: call_with_row_parameters<const char *>(address, row, values, entry); break;
-    }
+    export_list::with_function_type(row, [&]<Convention c, typename R, typename... P>(
+                                             export_list::FunctionType<c, R, P...> type) {
+        const auto function = reinterpret_cast<typename decltype(type)::Pointer>(address);
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            const std::string described[] = {describe_argument(static_cast<P>(values[I]))..., ""};
+            entry.call = std::string(row.name) + "(";
+            for (std::size_t i = 0; i + 1 < std::size(described); ++i) {
+                entry.call += (i == 0 ? "" : ", ") + described[i];
+            }
+            entry.call += ")";
+            entry.result = to_call_result(function(static_cast<P>(values[I])...));
+        }(std::index_sequence_for<P...>{});
+    });
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "host/arm64_machine.h"
+#include "tests/emulated/host/arm64_machine.h"
 
 #include <stdexcept>
 
-#include "host/guest_layout.h"
+#include "tests/emulated/host/guest_layout.h"
 #include "tests/support/pe_image.h"
 
 namespace redivu::emulated {

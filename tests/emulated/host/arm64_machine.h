@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/guest_machine.h"
+#include "tests/emulated/host/guest_machine.h"
 
 namespace redivu::emulated {
 

@@ -1,4 +1,4 @@
-#include "host/call_types.h"
+#include "tests/emulated/host/call_types.h"
 
 #include <bit>
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "host/platform_fakes.h"
+#include "tests/emulated/host/platform_fakes.h"
 #include "tests/support/hostile_floating_point.h"
 
 namespace redivu::emulated {

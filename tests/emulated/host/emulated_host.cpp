@@ -1,10 +1,10 @@
-#include "host/emulated_host.h"
+#include "tests/emulated/host/emulated_host.h"
 
 #include <sstream>
 #include <stdexcept>
 
-#include "host/guest_layout.h"
-#include "host/x87_extended.h"
+#include "tests/emulated/host/guest_layout.h"
+#include "tests/emulated/host/x87_extended.h"
 #include "tests/support/x87_fields.h"
 
 namespace redivu::emulated {

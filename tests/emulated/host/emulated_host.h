@@ -11,16 +11,16 @@
 #include <memory>
 #include <string>
 
-#include "host/register_call_types.h"
-#include "host/arm64_machine.h"
-#include "host/call_types.h"
-#include "host/import_stubs.h"
-#include "host/instruction_counter.h"
-#include "host/pe_loader.h"
-#include "host/platform_fakes.h"
-#include "host/runtime_stubs.h"
-#include "host/x64_machine.h"
-#include "host/x86_machine.h"
+#include "tests/emulated/host/register_call_types.h"
+#include "tests/emulated/host/arm64_machine.h"
+#include "tests/emulated/host/call_types.h"
+#include "tests/emulated/host/import_stubs.h"
+#include "tests/emulated/host/instruction_counter.h"
+#include "tests/emulated/host/pe_loader.h"
+#include "tests/emulated/host/platform_fakes.h"
+#include "tests/emulated/host/runtime_stubs.h"
+#include "tests/emulated/host/x64_machine.h"
+#include "tests/emulated/host/x86_machine.h"
 
 namespace redivu::emulated {
 

@@ -1,4 +1,4 @@
-#include "host/guest_machine.h"
+#include "tests/emulated/host/guest_machine.h"
 
 #include <stdexcept>
 

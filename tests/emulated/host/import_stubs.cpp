@@ -1,8 +1,8 @@
-#include "host/import_stubs.h"
+#include "tests/emulated/host/import_stubs.h"
 
 #include <stdexcept>
 
-#include "host/guest_layout.h"
+#include "tests/emulated/host/guest_layout.h"
 
 namespace redivu::emulated {
 namespace {

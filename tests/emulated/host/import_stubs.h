@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/guest_machine.h"
+#include "tests/emulated/host/guest_machine.h"
 
 namespace redivu::emulated {
 

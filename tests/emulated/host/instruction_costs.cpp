@@ -1,4 +1,4 @@
-#include "host/instruction_costs.h"
+#include "tests/emulated/host/instruction_costs.h"
 
 namespace redivu::emulated {
 namespace {

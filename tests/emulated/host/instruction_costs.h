@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/emulated_host.h"
+#include "tests/emulated/host/emulated_host.h"
 #include "exports/export_list.h"
 
 namespace redivu::emulated {

@@ -1,4 +1,4 @@
-#include "host/instruction_counter.h"
+#include "tests/emulated/host/instruction_counter.h"
 
 #include <stdexcept>
 #include <vector>

@@ -11,8 +11,8 @@
 #include <map>
 #include <utility>
 
-#include "host/import_stubs.h"
-#include "host/guest_machine.h"
+#include "tests/emulated/host/import_stubs.h"
+#include "tests/emulated/host/guest_machine.h"
 
 namespace redivu::emulated {
 

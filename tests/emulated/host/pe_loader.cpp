@@ -1,9 +1,9 @@
-#include "host/pe_loader.h"
+#include "tests/emulated/host/pe_loader.h"
 
 #include <cstring>
 #include <stdexcept>
 
-#include "host/guest_layout.h"
+#include "tests/emulated/host/guest_layout.h"
 
 namespace redivu::emulated {
 namespace {

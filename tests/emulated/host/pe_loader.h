@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/import_stubs.h"
-#include "host/x86_machine.h"
+#include "tests/emulated/host/import_stubs.h"
+#include "tests/emulated/host/x86_machine.h"
 #include "tests/support/pe_image.h"
 
 namespace redivu::emulated {

@@ -1,4 +1,4 @@
-#include "host/platform_fakes.h"
+#include "tests/emulated/host/platform_fakes.h"
 
 namespace redivu::emulated {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/import_stubs.h"
+#include "tests/emulated/host/import_stubs.h"
 
 namespace redivu::emulated {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/platform_fakes.h"
+#include "tests/emulated/host/platform_fakes.h"
 
 namespace redivu::emulated {
 

@@ -1,4 +1,4 @@
-#include "host/runtime_stubs.h"
+#include "tests/emulated/host/runtime_stubs.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/guest_layout.h"
+#include "tests/emulated/host/guest_layout.h"
 
 namespace redivu::emulated {
 namespace {

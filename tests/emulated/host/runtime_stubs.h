@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <map>
 
-#include "host/import_stubs.h"
-#include "host/x86_machine.h"
+#include "tests/emulated/host/import_stubs.h"
+#include "tests/emulated/host/x86_machine.h"
 
 namespace redivu::emulated {
 

@@ -1,9 +1,9 @@
-#include "host/x64_machine.h"
+#include "tests/emulated/host/x64_machine.h"
 
 #include <cstring>
 #include <stdexcept>
 
-#include "host/guest_layout.h"
+#include "tests/emulated/host/guest_layout.h"
 #include "tests/support/pe_image.h"
 
 namespace redivu::emulated {

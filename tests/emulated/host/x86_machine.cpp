@@ -1,8 +1,8 @@
-#include "host/x86_machine.h"
+#include "tests/emulated/host/x86_machine.h"
 
 #include <stdexcept>
 
-#include "host/guest_layout.h"
+#include "tests/emulated/host/guest_layout.h"
 #include "tests/support/pe_image.h"
 
 namespace redivu::emulated {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/guest_machine.h"
+#include "tests/emulated/host/guest_machine.h"
 
 namespace redivu::emulated {
 

@@ -1,4 +1,4 @@
-#include "host/x87_extended.h"
+#include "tests/emulated/host/x87_extended.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "host/emulated_host.h"
-#include "host/instruction_costs.h"
+#include "tests/emulated/host/emulated_host.h"
+#include "tests/emulated/host/instruction_costs.h"
 
 int main(int argc, char **argv) {
     const char *dll = argc > 1 ? argv[1] : REDIVU_WIN32_DLL;

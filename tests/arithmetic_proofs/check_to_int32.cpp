@@ -14,10 +14,10 @@
 #include <random>
 #include <vector>
 
-#include "exports/conversions.h"
+#include "apparatus/arithmetic/conversions.h"
 #include "tests/support/integer_model.h"
 #include "tests/support/arithmetic_references.h"
-#include "tools/arithmetic_proofs/block_runner.h"
+#include "tests/arithmetic_proofs/block_runner.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-// The probe for 32-bit x86: a cdecl function, so its symbol carries the
+// The observer for 32-bit x86: a cdecl function, so its symbol carries the
 // leading underscore of the 32-bit Windows C naming.
-#include "tests/wine/probe.h"
+#include "tests/wine/call_observer.h"
 
 // Stack on entry: 4 return address, 8 function, 12 words, 16 count, 20 frame.
 // edi holds the frame across the call (the callee must preserve it).
 asm(R"(
     .text
-    .globl _redivu_probe_call
-_redivu_probe_call:
+    .globl _redivu_observed_call
+_redivu_observed_call:
     pushl %ebp
     movl %esp, %ebp
     pushl %ebx

@@ -1,4 +1,4 @@
-#include "bench/resident_memory.h"
+#include "tests/bench/resident_memory.h"
 
 #include <sys/resource.h>
 

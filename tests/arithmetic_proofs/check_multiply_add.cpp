@@ -19,7 +19,7 @@
 #include "apparatus/channel_table.h"
 #include "apparatus/arithmetic/nearest_arithmetic.h"
 #include "tests/support/arithmetic_references.h"
-#include "tools/arithmetic_proofs/block_runner.h"
+#include "tests/arithmetic_proofs/block_runner.h"
 
 namespace {
 

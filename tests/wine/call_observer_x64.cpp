@@ -1,13 +1,13 @@
-// The probe for x86-64 Windows. Arguments arrive in rcx (function), rdx
+// The observer for x86-64 Windows. Arguments arrive in rcx (function), rdx
 // (words), r8 (count, unused: both argument positions are always loaded) and
 // r9 (frame). rdi holds the frame and r12 the function across the call (the
 // callee must preserve both).
-#include "tests/wine/probe.h"
+#include "tests/wine/call_observer.h"
 
 asm(R"(
     .text
-    .globl redivu_probe_call
-redivu_probe_call:
+    .globl redivu_observed_call
+redivu_observed_call:
     pushq %rbp
     movq %rsp, %rbp
     pushq %rbx

@@ -1,7 +1,7 @@
 // Empty exported functions in a shared object of their own: a call of one of
 // them is the least any export of the library can cost (a call through the
 // procedure linkage table, the arguments in registers, a return).
-#include "bench/floor_library.h"
+#include "tests/bench/floor_library.h"
 
 extern "C" {
 

@@ -1,10 +1,10 @@
-#include "bench/summary_reporter.h"
+#include "tests/bench/summary_reporter.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <limits>
 
-#include "bench/bench_cases.h"
+#include "tests/bench/bench_cases.h"
 
 namespace redivu::bench {
 namespace {

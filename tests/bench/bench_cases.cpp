@@ -1,4 +1,4 @@
-#include "bench/bench_cases.h"
+#include "tests/bench/bench_cases.h"
 
 #include <dlfcn.h>
 #include <time.h>
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "apparatus/platform/platform.h"
-#include "bench/allocation_counter.h"
-#include "bench/floor_library.h"
+#include "tests/bench/allocation_counter.h"
+#include "tests/bench/floor_library.h"
 #include "tests/support/expectation_model.h"
 #include "tests/support/export_calls.h"
 
@@ -71,8 +71,9 @@ std::vector<BenchCase> make_floors() {
 }
 
 Loop loop_of_export(const calls::ResolvedExport &e, const calls::Arguments &arguments) {
-    return calls::with_function_type(*e.row, [&]<typename R, typename... P>(std::type_identity<R (*)(P...)>) {
-        const auto function = reinterpret_cast<R (*)(P...)>(e.address);
+    return calls::with_function_type(*e.row, [&]<export_list::Convention c, typename R, typename... P>(
+                                                 export_list::FunctionType<c, R, P...> type) {
+        const auto function = reinterpret_cast<typename decltype(type)::Pointer>(e.address);
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
             return loop_of(function, std::tuple<P...>{calls::argument_as<P>(arguments[I])...});
         }(std::index_sequence_for<P...>{});

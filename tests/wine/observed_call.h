@@ -1,4 +1,4 @@
-// One export called through the probe, with its arguments packed the way the
+// One export called through the observer, with its arguments packed the way the
 // machine passes them and its result read from where the convention puts it.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 #include "exports/export_list.h"
 #include "tests/support/hostile_floating_point.h"
-#include "tests/wine/probe.h"
+#include "tests/wine/call_observer.h"
 
 namespace redivu::wine {
 
@@ -38,17 +38,17 @@ struct ReturnedValue {
 };
 std::ostream &operator<<(std::ostream &out, const ReturnedValue &value);
 
-struct ProbedCall {
-    ProbeFrame frame;
+struct ObservedCall {
+    ObserverFrame frame;
     ReturnedValue value;
 };
 
 // Calls `row` (resolved by name) with the arguments its parameters take,
 // under `state`, `misalignment` bytes below a 16-byte boundary (32-bit).
-ProbedCall probe_export(const Export &row, Argument first, Argument second, const FloatingPointState &state,
+ObservedCall observe_export(const Export &row, Argument first, Argument second, const FloatingPointState &state,
                         std::uint32_t misalignment = 0);
 
-// Values put in the callee-saved registers before each probed call.
+// Values put in the callee-saved registers before each observed call.
 inline constexpr std::uint64_t kPreservedMarkers[2] = {0x5EB05EB0, 0x51E551E5};
 
 }  // namespace redivu::wine

@@ -1,7 +1,8 @@
-// Conversions between the integers and doubles that cross the library's
-// boundary, on the bits of the double (see apparatus/arithmetic/double_bits.h):
-// no result depends on the caller's floating-point settings and no argument
-// raises a floating-point exception.
+// The conversions between the integers and doubles that cross the library's
+// boundary, both ways, on the bits of the double (see double_bits.h): no
+// result depends on the caller's floating-point settings and no argument
+// raises a floating-point exception. The channel table widens its default
+// output row with widen_unsigned as well.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,6 @@ constexpr std::int32_t to_int32(DoubleWords x) {
     const std::uint32_t high = x.high;
     const std::uint32_t low = x.low;
 
-    constexpr int kHighFractionBits = kFractionBits - 32;                 // 20
     constexpr unsigned kBiasedExponentOfHalf = kExponentBias - 1;         // [0.5, 1)
     const unsigned exponent = (high >> kHighFractionBits) & kExponentAllOnes;
     // |x| in [0.5, 2^31) exactly when this is in [0, 31].
@@ -49,5 +49,18 @@ constexpr std::int32_t to_int32(DoubleWords x) {
 }
 
 constexpr std::int32_t to_int32(double x) { return to_int32(words_of(x)); }
+
+// The 32-bit pattern of n read as unsigned, converted exactly: 2^52 + n is a
+// double whose low mantissa bits are n, and subtracting 2^52 is exact. This
+// keeps the conversion in SSE on 32-bit x86, where the compiler would go
+// through the x87 (and its precision setting) for an unsigned operand; on
+// 64-bit x86 it is shorter than unsigned_to_double_words (double_bits.h). The sign
+// is cleared because 2^52 - 2^52 is -0 when the caller rounds downward.
+constexpr double widen_unsigned(std::int32_t n) {
+    constexpr std::uint64_t kTwoPow52Bits = 0x4330000000000000;
+    const double two_pow_52_plus_n =
+        double_from_bits(kTwoPow52Bits | static_cast<std::uint32_t>(n));
+    return double_from_bits(bits_of(two_pow_52_plus_n - double_from_bits(kTwoPow52Bits)) & ~kSignBit);
+}
 
 }  // namespace redivu

@@ -1,10 +1,10 @@
-#include "tests/wine/probed_call.h"
+#include "tests/wine/observed_call.h"
 
 #include <bit>
-#include <cstring>
 #include <iomanip>
 #include <vector>
 
+#include "tests/support/text_count.h"
 #include "tests/wine/loaded_library.h"
 
 namespace redivu::wine {
@@ -19,12 +19,6 @@ void pack(Parameter kind, Argument argument, std::vector<std::uint32_t> &words) 
     if (kind == Parameter::real || !kThirtyTwoBit) {
         words.push_back(static_cast<std::uint32_t>(argument.bits >> 32));
     }
-}
-
-std::uint32_t count_before(const char *text) {
-    std::uint32_t count;
-    std::memcpy(&count, text - sizeof count, sizeof count);
-    return count;
 }
 
 }  // namespace
@@ -47,15 +41,15 @@ std::ostream &operator<<(std::ostream &out, const ReturnedValue &value) {
     return out;
 }
 
-ProbedCall probe_export(const Export &row, Argument first, Argument second, const FloatingPointState &state,
+ObservedCall observe_export(const Export &row, Argument first, Argument second, const FloatingPointState &state,
                         std::uint32_t misalignment) {
     std::vector<std::uint32_t> words;
     const Argument arguments[] = {first, second};
     for (std::size_t i = 0; i < row.parameter_count; ++i) pack(row.parameters[i], arguments[i], words);
-    // The 64-bit probe always loads two register positions.
+    // The 64-bit observer always loads two register positions.
     if (!kThirtyTwoBit) words.resize(4, 0);
 
-    ProbedCall call{};
+    ObservedCall call{};
     call.frame.x87_control_in = state.x87_control;
     call.frame.mxcsr_in = state.mxcsr & ~hostile::kMxcsrFlags;
     call.frame.misalignment = misalignment;
@@ -63,7 +57,7 @@ ProbedCall probe_export(const Export &row, Argument first, Argument second, cons
     call.frame.preserved[0] = kPreservedMarkers[0];
     call.frame.preserved[1] = kPreservedMarkers[1];
     const std::string name(row.name);
-    redivu_probe_call(export_address(name.c_str()), words.data(),
+    redivu_observed_call(export_address(name.c_str()), words.data(),
                       kThirtyTwoBit ? static_cast<std::uint32_t>(words.size()) : 0, &call.frame);
 
     ReturnedValue &value = call.value;
@@ -80,7 +74,7 @@ ProbedCall probe_export(const Export &row, Argument first, Argument second, cons
             const auto *text = reinterpret_cast<const char *>(
                 static_cast<std::uintptr_t>(call.frame.integer_result));
             value.text = text;
-            value.text_count = count_before(text);
+            value.text_count = check::count_before(text);
             break;
         }
     }

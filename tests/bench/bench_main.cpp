@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bench/bench_cases.h"
-#include "bench/resident_memory.h"
-#include "bench/summary_reporter.h"
+#include "tests/bench/bench_cases.h"
+#include "tests/bench/resident_memory.h"
+#include "tests/bench/summary_reporter.h"
 
 namespace {
 
