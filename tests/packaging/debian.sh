@@ -88,7 +88,7 @@ fi
 
 echo "lintian:"
 lintian_output=$(lintian --no-cfg "$(deb $runtime)" "$(deb $dev)" "$(deb $probe)" 2>&1 | grep -v '^running with root privileges')
-if [ -n "$lintian_output" ]; then sed 's/^/            /' <<<"$lintian_output"; fi
+if [ -n "$lintian_output" ]; then printf '%s\n' "$lintian_output" | sed 's/^/            /'; fi
 check_equal "lintian errors and warnings" "none" "$(grep -E '^[EW]: ' <<<"$lintian_output" || echo none)"
 
 usr=$work/root/usr

@@ -47,6 +47,7 @@ flock -u 9
 
 work=$(mktemp -d /var/tmp/redivu-bullseye.XXXXXX)
 root=$work/root
+# shellcheck disable=SC2317 # called by the EXIT trap
 cleanup() {
   if mountpoint -q "$root/proc"; then umount "$root/proc"; fi
   rm -rf "$work"
@@ -82,6 +83,7 @@ check_equal "redivu-probe --bogus: exit status (bad arguments)" 2 \
 check_runs "apt-get install the -dev package" \
   in_root apt-get install -y --no-install-recommends "$(deb libredivu-syst-kv-dev)"
 check_runs "pkg-config --cflags --libs redivu_syst_Kv" in_root pkg-config --cflags --libs redivu_syst_Kv
+# shellcheck disable=SC2016 # expanded by the shell inside the root
 check_runs "build the C example with pkg-config" in_root sh -c \
   'cc -o /tmp/example /usr/share/redivu_syst_Kv/c/example.c $(pkg-config --cflags --libs redivu_syst_Kv)'
 check_runs "run it" in_root /tmp/example
