@@ -23,12 +23,12 @@ const char *call_on_channel_one() {
     if constexpr (e.result != export_list::Result::text_copy) {
         return nullptr;
     } else {
-        using Pointer = typename decltype(detail::pointer_type<export_list::kExports[I]>())::type;
+        using Pointer = typename export_list::FunctionTypeOf<export_list::kExports[I]>::Pointer;
         const auto function = reinterpret_cast<Pointer>(const_cast<void *>(bound_address(e.name)));
         if constexpr (e.parameter_count == 0) {
             return function();
         } else {
-            return function(detail::ParameterType<e.parameters[0]>(1));
+            return function(export_list::ParameterType<e.parameters[0]>(1));
         }
     }
 }
