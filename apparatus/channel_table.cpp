@@ -80,8 +80,7 @@ constexpr Kind<AnalogInput, kAnalogInputRows> kAnalogInputs{
         {texts::analog_input_0.text(),
          [] { return signed_to_double_words(static_cast<std::int32_t>(platform::tick_count())); }},
         {texts::analog_input_1.text(), [] { return unsigned_to_double_words(platform::clock_reading().second); }},
-        {texts::analog_input_2.text(),
-         [] { return unsigned_to_double_words(platform::clock_reading().millisecond); }},
+        {texts::analog_input_2.text(), [] { return unsigned_to_double_words(platform::clock_reading().millisecond); }},
         {texts::analog_input_3.text(), [] { return signed_to_double_words(platform::verrmaj()); }},
     },
     // The default row gives its name only: analog_input_words computes its
@@ -122,9 +121,7 @@ constexpr Kind<BinaryOutput, 2> kBinaryOutputs{
 
 }  // namespace
 
-DoubleWords live_analog_input_words(std::uint32_t k) {
-    return kAnalogInputs.row(static_cast<std::int32_t>(k)).read();
-}
+DoubleWords live_analog_input_words(std::uint32_t k) { return kAnalogInputs.row(static_cast<std::int32_t>(k)).read(); }
 
 double analog_output_write(std::int32_t k, double v) {
     return kAnalogOutputs.row(k).write(static_cast<Unsigned>(k), v);

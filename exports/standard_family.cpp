@@ -2,8 +2,8 @@
 // integer and copied-text forms of them.
 #include "redivu_syst_Kv.h"
 
-#include "apparatus/channel_table.h"
 #include "apparatus/arithmetic/conversions.h"
+#include "apparatus/channel_table.h"
 #include "exports/number_reading.h"
 #include "exports/text_copies.h"
 

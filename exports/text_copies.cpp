@@ -61,9 +61,7 @@ alignas(kSlotBytes) std::atomic<std::uint32_t> next_ticket{0};
 // finds the claim taken or the copy already written before it. On x86 these
 // are the locked add and compare-exchange and plain loads; on ARM exclusive
 // pairs and loads with acquire-release (armhf: between barriers).
-bool is_fresh(std::uint32_t ticket) {
-    return next_ticket.load(std::memory_order_seq_cst) - ticket <= kFreshTickets;
-}
+bool is_fresh(std::uint32_t ticket) { return next_ticket.load(std::memory_order_seq_cst) - ticket <= kFreshTickets; }
 
 // Moves word i of a text into the slot: a relaxed atomic store, so a host
 // thread reading an old copy while the ring reuses its slot reads words, not
@@ -89,9 +87,7 @@ void write_copy(Slot &slot, const Word *source) {
         case 4: move_word(slot, source, 3); [[fallthrough]];
         case 3: move_word(slot, source, 2); [[fallthrough]];
         case 2:
-        default:
-            move_word(slot, source, 1);
-            move_word(slot, source, 0);
+        default: move_word(slot, source, 1); move_word(slot, source, 0);
     }
 }
 

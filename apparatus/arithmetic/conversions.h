@@ -24,7 +24,7 @@ constexpr std::int32_t to_int32(DoubleWords x) {
     const std::uint32_t high = x.high;
     const std::uint32_t low = x.low;
 
-    constexpr unsigned kBiasedExponentOfHalf = kExponentBias - 1;         // [0.5, 1)
+    constexpr unsigned kBiasedExponentOfHalf = kExponentBias - 1;  // [0.5, 1)
     const unsigned exponent = (high >> kHighFractionBits) & kExponentAllOnes;
     // |x| in [0.5, 2^31) exactly when this is in [0, 31].
     const unsigned above_half = exponent - kBiasedExponentOfHalf;
@@ -32,7 +32,7 @@ constexpr std::int32_t to_int32(DoubleWords x) {
 
     // The 32 leading significand bits: |x| = leading / 2^(32 - above_half).
     constexpr std::uint32_t kLeadingOne = std::uint32_t{1} << 31;
-    constexpr int kLowBitsInLeading = 32 - 1 - kHighFractionBits;         // 11
+    constexpr int kLowBitsInLeading = 32 - 1 - kHighFractionBits;  // 11
     const std::uint32_t leading =
         kLeadingOne | static_cast<std::uint32_t>(((std::uint64_t{high} << 32) | low) >> (32 - kLowBitsInLeading));
     const std::uint32_t whole = (leading >> 1) >> (31 - above_half);
@@ -58,8 +58,7 @@ constexpr std::int32_t to_int32(double x) { return to_int32(words_of(x)); }
 // is cleared because 2^52 - 2^52 is -0 when the caller rounds downward.
 constexpr double widen_unsigned(std::int32_t n) {
     constexpr std::uint64_t kTwoPow52Bits = 0x4330000000000000;
-    const double two_pow_52_plus_n =
-        double_from_bits(kTwoPow52Bits | static_cast<std::uint32_t>(n));
+    const double two_pow_52_plus_n = double_from_bits(kTwoPow52Bits | static_cast<std::uint32_t>(n));
     return double_from_bits(bits_of(two_pow_52_plus_n - double_from_bits(kTwoPow52Bits)) & ~kSignBit);
 }
 

@@ -202,9 +202,9 @@ private:
     }
 
     std::uint32_t offset_;
-    std::uint32_t largest_short_{};     // normalized u up to this take twice the significand
-    Row rows_[64]{};                    // by 2 × shift + doubled
-    DoubleWords up_to_offset_[8]{};     // u × factor + offset for u up to the offset
+    std::uint32_t largest_short_{};  // normalized u up to this take twice the significand
+    Row rows_[64]{};                 // by 2 × shift + doubled
+    DoubleWords up_to_offset_[8]{};  // u × factor + offset for u up to the offset
 };
 
 // One-off form, for a factor and an offset known only at run time.

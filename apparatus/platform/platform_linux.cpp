@@ -1,8 +1,8 @@
 // The five services on Linux: the boot-time clock stands in for the tick
 // count, the realtime clock for the UTC time, the keyboard LEDs for Caps Lock
 // and the CD-ROM ioctls for the tray.
-#include "apparatus/platform/platform.h"
 #include "apparatus/platform/platform_linux.h"
+#include "apparatus/platform/platform.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,8 +35,7 @@ timespec now_on(clockid_t clock) {
 bool ends_with(const char *text, const char *suffix) {
     const std::size_t text_length = std::strlen(text);
     const std::size_t suffix_length = std::strlen(suffix);
-    return text_length >= suffix_length &&
-           std::memcmp(text + text_length - suffix_length, suffix, suffix_length) == 0;
+    return text_length >= suffix_length && std::memcmp(text + text_length - suffix_length, suffix, suffix_length) == 0;
 }
 
 // True when the LED's brightness file reads as a non-zero number.

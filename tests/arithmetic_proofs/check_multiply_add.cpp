@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "apparatus/channel_table.h"
 #include "apparatus/arithmetic/nearest_arithmetic.h"
-#include "tests/support/arithmetic_references.h"
+#include "apparatus/channel_table.h"
 #include "tests/arithmetic_proofs/block_runner.h"
+#include "tests/support/arithmetic_references.h"
 
 namespace {
 
@@ -75,7 +75,8 @@ int main(int argc, char **argv) {
             std::vector<std::uint64_t> got(end - begin + 1);
             redivu::proofs::BlockOutcome found;
             if (!redivu::proofs::under_state(state, [&] {
-                    for (std::uint64_t u = begin; u <= end; ++u) got[u - begin] = library_bits(static_cast<std::uint32_t>(u));
+                    for (std::uint64_t u = begin; u <= end; ++u)
+                        got[u - begin] = library_bits(static_cast<std::uint32_t>(u));
                 })) {
                 ++found.mismatches;
             }
@@ -88,12 +89,14 @@ int main(int argc, char **argv) {
                     namespace detail = redivu::nearest_detail;
                     const auto high = static_cast<std::uint32_t>(multiplier >> 32);
                     const auto low = static_cast<std::uint32_t>(multiplier);
-                    const detail::Product in_words = detail::multiply_in_words(static_cast<std::uint32_t>(u), high, low);
+                    const detail::Product in_words =
+                        detail::multiply_in_words(static_cast<std::uint32_t>(u), high, low);
                     const detail::Product at_once = detail::multiply_at_once(static_cast<std::uint32_t>(u), high, low);
                     if (in_words.upper == at_once.upper && in_words.lowest == at_once.lowest) continue;
                     ++found.mismatches;
                     if (shown++ < kMismatchesShown) {
-                        std::printf("u = %" PRIu64 " times %#" PRIx64 ": the two product forms differ\n", u, multiplier);
+                        std::printf("u = %" PRIu64 " times %#" PRIx64 ": the two product forms differ\n", u,
+                                    multiplier);
                     }
                 }
             }
@@ -109,7 +112,8 @@ int main(int argc, char **argv) {
             }
             return found;
         });
-    std::printf("%" PRIu64 " channels (%" PRIu64 " to %" PRIu64 "), %zu floating-point states in turn, %u threads, "
+    std::printf("%" PRIu64 " channels (%" PRIu64 " to %" PRIu64
+                "), %zu floating-point states in turn, %u threads, "
                 "%.1f s: %" PRIu64 " mismatches\n",
                 outcome.checked, first, last, redivu::hostile::native_states().size(), threads,
                 redivu::proofs::seconds_since(start), outcome.mismatches);

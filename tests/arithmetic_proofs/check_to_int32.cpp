@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "apparatus/arithmetic/conversions.h"
-#include "tests/support/integer_model.h"
-#include "tests/support/arithmetic_references.h"
 #include "tests/arithmetic_proofs/block_runner.h"
+#include "tests/support/arithmetic_references.h"
+#include "tests/support/integer_model.h"
 
 namespace {
 
@@ -92,9 +92,8 @@ int main(int argc, char **argv) {
             const std::uint64_t count = std::min(kBlock, random_count - block * kBlock);
             return check(random_block(seed, block, count), state);
         });
-    std::printf("%zu edge values under each of %zu floating-point states, %" PRIu64
-                " random doubles (seed %" PRIu64 ") under them in turn, %u threads, %.1f s: %" PRIu64
-                " mismatches\n",
+    std::printf("%zu edge values under each of %zu floating-point states, %" PRIu64 " random doubles (seed %" PRIu64
+                ") under them in turn, %u threads, %.1f s: %" PRIu64 " mismatches\n",
                 edges.size(), redivu::hostile::native_states().size(), random_outcome.checked, seed, threads,
                 redivu::proofs::seconds_since(start), edge_outcome.mismatches + random_outcome.mismatches);
     return edge_outcome.mismatches + random_outcome.mismatches == 0 ? 0 : 1;

@@ -29,8 +29,7 @@ void *counted_new(std::size_t size) {
 }  // namespace
 
 redivu::bench::AllocationCounts redivu::bench::allocation_counts() {
-    return {operator_new_calls.load(std::memory_order_relaxed),
-            malloc_family_calls.load(std::memory_order_relaxed)};
+    return {operator_new_calls.load(std::memory_order_relaxed), malloc_family_calls.load(std::memory_order_relaxed)};
 }
 
 // The C allocator, counted. Every shared object of the process that calls

@@ -37,8 +37,7 @@ void timed(benchmark::State &state, Function function, const Arguments &argument
     const AllocationCounts after = allocation_counts();
     const double calls = static_cast<double>(state.iterations());
     state.counters[kNewPerCall] = static_cast<double>(after.operator_new - before.operator_new) / calls;
-    state.counters[kMallocPerCall] =
-        static_cast<double>(after.malloc_family - before.malloc_family) / calls;
+    state.counters[kMallocPerCall] = static_cast<double>(after.malloc_family - before.malloc_family) / calls;
 }
 
 template <typename R, typename... P>
@@ -56,28 +55,28 @@ int read_clock() {
 
 std::vector<BenchCase> make_floors() {
     return {
-        {"floor: empty export (int)", loop_of(floor_int_to_int, std::tuple{4}), Floor::bare_call,
-         Goal::floor_itself},
+        {"floor: empty export (int)", loop_of(floor_int_to_int, std::tuple{4}), Floor::bare_call, Goal::floor_itself},
         {"floor: empty export (double)", loop_of(floor_double_to_double, std::tuple{4.0}), Floor::bare_call,
          Goal::floor_itself},
         {"floor: empty export ()", loop_of(floor_none_to_text, std::tuple{}), Floor::bare_call, Goal::floor_itself},
         {"floor: clock_gettime(CLOCK_REALTIME)", loop_of(read_clock<CLOCK_REALTIME>, std::tuple{}),
          Floor::realtime_clock, Goal::floor_itself},
-        {"floor: clock_gettime(CLOCK_BOOTTIME)", loop_of(read_clock<CLOCK_BOOTTIME>, std::tuple{}),
-         Floor::boot_clock, Goal::floor_itself},
+        {"floor: clock_gettime(CLOCK_BOOTTIME)", loop_of(read_clock<CLOCK_BOOTTIME>, std::tuple{}), Floor::boot_clock,
+         Goal::floor_itself},
         {"floor: Caps Lock read (platform layer)", loop_of(platform::verrmaj, std::tuple{}), Floor::caps_lock,
          Goal::floor_itself},
     };
 }
 
 Loop loop_of_export(const calls::ResolvedExport &e, const calls::Arguments &arguments) {
-    return calls::with_function_type(*e.row, [&]<export_list::Convention c, typename R, typename... P>(
-                                                 export_list::FunctionType<c, R, P...> type) {
-        const auto function = reinterpret_cast<typename decltype(type)::Pointer>(e.address);
-        return [&]<std::size_t... I>(std::index_sequence<I...>) {
-            return loop_of(function, std::tuple<P...>{calls::argument_as<P>(arguments[I])...});
-        }(std::index_sequence_for<P...>{});
-    });
+    return calls::with_function_type(
+        *e.row, [&]<export_list::Convention c, typename R, typename... P>(export_list::FunctionType<c, R, P...> type) {
+            const auto function = reinterpret_cast<typename decltype(type)::Pointer>(e.address);
+            return [&]<std::size_t... I>(std::index_sequence<I...>) {
+                return loop_of(function, std::tuple<P...>{calls::argument_as<P>(arguments[I])...});
+            }
+            (std::index_sequence_for<P...>{});
+        });
 }
 
 Floor floor_of(expect::Service service) {

@@ -13,17 +13,17 @@ namespace redivu::bench {
 
 // The cheapest thing each kind of call can be compared with.
 enum class Floor {
-    bare_call,            // an empty exported function in a shared object
-    realtime_clock,       // clock_gettime(CLOCK_REALTIME): the clock channels
-    boot_clock,           // clock_gettime(CLOCK_BOOTTIME): the tick count
-    caps_lock,            // the platform layer's Caps Lock read, called directly
+    bare_call,       // an empty exported function in a shared object
+    realtime_clock,  // clock_gettime(CLOCK_REALTIME): the clock channels
+    boot_clock,      // clock_gettime(CLOCK_BOOTTIME): the tick count
+    caps_lock,       // the platform layer's Caps Lock read, called directly
 };
 
 enum class Goal {
-    floor_itself,         // a floor: no goal
-    live_read,            // at most 1.3 x (service + bare call)
-    computed,             // at most 3 ns over the bare call
-    copy,                 // at most 10 ns over the bare call
+    floor_itself,  // a floor: no goal
+    live_read,     // at most 1.3 x (service + bare call)
+    computed,      // at most 3 ns over the bare call
+    copy,          // at most 10 ns over the bare call
 };
 
 using Loop = std::function<void(benchmark::State &)>;

@@ -52,13 +52,11 @@ bool report_copy_memory(std::uint64_t copies) {
     std::printf("| before | %ld | %ld |\n", start.resident_kib, start.minor_faults);
     std::printf("| after the first %u copies (ring gone round once) | %ld | %ld |\n", kTextCopySlots,
                 ring_touched.resident_kib, ring_touched.minor_faults);
-    std::printf("| after all %llu copies | %ld | %ld |\n", static_cast<unsigned long long>(copies),
-                end.resident_kib, end.minor_faults);
-    const bool steady = end.resident_kib == ring_touched.resident_kib &&
-                        end.minor_faults == ring_touched.minor_faults;
+    std::printf("| after all %llu copies | %ld | %ld |\n", static_cast<unsigned long long>(copies), end.resident_kib,
+                end.minor_faults);
+    const bool steady = end.resident_kib == ring_touched.resident_kib && end.minor_faults == ring_touched.minor_faults;
     std::printf("Growth after the ring was touched: %ld KiB, %ld page faults.\n\n",
-                end.resident_kib - ring_touched.resident_kib,
-                end.minor_faults - ring_touched.minor_faults);
+                end.resident_kib - ring_touched.resident_kib, end.minor_faults - ring_touched.minor_faults);
     return steady;
 }
 

@@ -48,8 +48,7 @@ void SummaryReporter::ReportRuns(const std::vector<Run> &runs) {
 int SummaryReporter::print_summary() const {
     const auto ns_of = [this](const char *label) {
         const auto found = measured_.find(label);
-        return found == measured_.end() ? std::numeric_limits<double>::quiet_NaN()
-                                        : found->second.ns_per_call;
+        return found == measured_.end() ? std::numeric_limits<double>::quiet_NaN() : found->second.ns_per_call;
     };
     // The bare call is the cheapest of the empty exports; each service
     // floor is the service alone.
@@ -65,7 +64,8 @@ int SummaryReporter::print_summary() const {
     }
     const double bare = floor_ns[Floor::bare_call];
 
-    std::printf("\n| export (arguments) | ns/call | floor ns | over floor ns | ratio | goal | met | allocations/call |\n");
+    std::printf(
+        "\n| export (arguments) | ns/call | floor ns | over floor ns | ratio | goal | met | allocations/call |\n");
     std::printf("|---|---:|---:|---:|---:|---|---|---:|\n");
     int allocating = 0;
     int missed = 0;
@@ -86,16 +86,17 @@ int SummaryReporter::print_summary() const {
         const double allocations = m.new_per_call + m.malloc_per_call;
         if (allocations != 0.0) ++allocating;
         if (!met) ++missed;
-        std::printf("| %s | %.2f | %.2f | %+.2f | %.2f | %s | %s | %.3g |\n", c.label.c_str(), m.ns_per_call,
-                    floor, over, ratio, goal_text(c.goal), met ? "yes" : "NO", allocations);
+        std::printf("| %s | %.2f | %.2f | %+.2f | %.2f | %s | %s | %.3g |\n", c.label.c_str(), m.ns_per_call, floor,
+                    over, ratio, goal_text(c.goal), met ? "yes" : "NO", allocations);
     }
     std::printf("\nFloors: bare call %.2f ns", bare);
     for (const BenchCase &floor : floor_cases()) {
         if (floor.floor == Floor::bare_call) continue;
         std::printf("; %s %.2f ns", floor.label.c_str() + 7, ns_of(floor.label.c_str()));
     }
-    std::printf(".\nFigures are CPU time per call, the fastest repetition. Live reads are held to\n"
-                "their service + one bare call, the others to the bare call.\n");
+    std::printf(
+        ".\nFigures are CPU time per call, the fastest repetition. Live reads are held to\n"
+        "their service + one bare call, the others to the bare call.\n");
     std::printf("Goals missed: %d. Exports that allocated: %d.\n", missed, allocating);
     return allocating;
 }

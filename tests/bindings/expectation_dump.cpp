@@ -65,20 +65,20 @@ int main() {
         tables["binary_input_defaults"].push_back({{"channel", row.channel}, {"value", row.value}});
     }
     for (const auto &row : expect::kAnalogOutputs) {
-        tables["analog_outputs"].push_back({{"channel", row.channel}, {"value", row.value},
-                                            {"result", row.result}, {"tray", tray_name(row.tray)}});
+        tables["analog_outputs"].push_back(
+            {{"channel", row.channel}, {"value", row.value}, {"result", row.result}, {"tray", tray_name(row.tray)}});
     }
     for (const auto &row : expect::kAnalogOutputIntegers) {
-        tables["analog_output_integers"].push_back({{"channel", row.channel}, {"value", row.value},
-                                                    {"result", row.result}, {"tray", tray_name(row.tray)}});
+        tables["analog_output_integers"].push_back(
+            {{"channel", row.channel}, {"value", row.value}, {"result", row.result}, {"tray", tray_name(row.tray)}});
     }
     for (const auto &row : expect::kBinaryOutputs) {
-        tables["binary_outputs"].push_back({{"channel", row.channel}, {"value", row.value},
-                                            {"result", row.result}, {"tray", tray_name(row.tray)}});
+        tables["binary_outputs"].push_back(
+            {{"channel", row.channel}, {"value", row.value}, {"result", row.result}, {"tray", tray_name(row.tray)}});
     }
     for (const auto &row : expect::kBinaryOutputDoubles) {
-        tables["binary_output_doubles"].push_back({{"channel", row.channel}, {"value", row.value},
-                                                   {"result", row.result}, {"tray", tray_name(row.tray)}});
+        tables["binary_output_doubles"].push_back(
+            {{"channel", row.channel}, {"value", row.value}, {"result", row.result}, {"tray", tray_name(row.tray)}});
     }
     for (const auto &row : expect::kDoubleChannels) {
         tables["double_channels"].push_back({{"channel", row.channel}, {"selects", row.selects}});

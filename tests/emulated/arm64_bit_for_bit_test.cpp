@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/emulated/host_support.h"
 #include "tests/emulated/arm64_host_support.h"
+#include "tests/emulated/host_support.h"
 
 namespace redivu::emulated::arm64 {
 namespace {
@@ -75,7 +75,7 @@ std::string platform_calls_text(const std::vector<PlatformCall> &calls) {
 }
 
 class Arm64AgainstX86 : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { skip_without_dll(); }
 };
 
@@ -90,19 +90,16 @@ std::vector<calls::Arguments> grid() {
 // The row's result on x64 in the form comparable() gives for ARM64.
 std::string comparable_x64(EmulatedHost &host, const Export &row, const X64Outcome &outcome) {
     switch (row.result) {
-        case Result::real:
-            return "double bits " + std::to_string(outcome.xmm0_bits);
-        case Result::int32:
-            return "int " + std::to_string(outcome.eax());
+        case Result::real: return "double bits " + std::to_string(outcome.xmm0_bits);
+        case Result::int32: return "int " + std::to_string(outcome.eax());
         case Result::constant_text:
-        case Result::text_copy:
-            break;
+        case Result::text_copy: break;
     }
     return "text \"" + host.guest().read_c_string(outcome.rax, kTextLimit) + "\"";
 }
 
 class Arm64AgainstX64 : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         skip_without_dll();
         if (IsSkipped()) return;

@@ -21,14 +21,11 @@ constexpr std::uint32_t kMciSuccess = 0;
 
 PlatformService recorded_service(Service service) {
     switch (service) {
-        case Service::tick_count:
-            return PlatformService::tick_count;
+        case Service::tick_count: return PlatformService::tick_count;
         case Service::clock_second:
-        case Service::clock_millisecond:
-            return PlatformService::system_time;
+        case Service::clock_millisecond: return PlatformService::system_time;
         case Service::caps_lock:
-        case Service::none:
-            break;
+        case Service::none: break;
     }
     return PlatformService::key_state;
 }
@@ -65,7 +62,7 @@ std::vector<std::string> platform_findings(const std::vector<PlatformCall> &call
 }
 
 class Arm64EveryExport : public ::testing::TestWithParam<std::uint64_t> {
-  protected:
+protected:
     void SetUp() override { skip_without_dll(); }
 };
 
@@ -101,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Bases, Arm64EveryExport, ::testing::Values(std::uint64_
                          });
 
 class Arm64LiveChannels : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { skip_without_dll(); }
 };
 

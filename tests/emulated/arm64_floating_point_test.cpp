@@ -45,7 +45,7 @@ constexpr std::uint32_t kDivide = 0x1E611800;    // fdiv d0, d0, d1
 constexpr std::uint32_t kMultiply = 0x1E610800;  // fmul d0, d0, d1
 
 class ProbeCode {
-  public:
+public:
     explicit ProbeCode(EmulatedHost &host) : host_(host) {
         host.guest().map(kProbeCode, 0x1000, UC_PROT_READ | UC_PROT_EXEC);
     }
@@ -57,7 +57,7 @@ class ProbeCode {
         return host_.call_arm64_address(kProbeCode, RegisterArguments().f64(a).f64(b), setup);
     }
 
-  private:
+private:
     EmulatedHost &host_;
 };
 
@@ -76,7 +76,7 @@ std::string controls_not_applied(ProbeCode &probe) {
 bool sets_flags(ProbeCode &probe) { return (probe.run(kDivide, 1.0, 0.0, 0).fpsr_after & kDivideByZeroFlag) != 0; }
 
 class Arm64HostileFloatingPoint : public ::testing::TestWithParam<FpcrState> {
-  protected:
+protected:
     void SetUp() override { skip_without_dll(); }
 };
 
@@ -120,7 +120,9 @@ TEST_P(Arm64HostileFloatingPoint, ResultsAsTheModelSaysFpcrKeptAndNoFlagRaised) 
 }
 
 INSTANTIATE_TEST_SUITE_P(States, Arm64HostileFloatingPoint, ::testing::ValuesIn(kHostileStates),
-                         [](const ::testing::TestParamInfo<FpcrState> &param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<FpcrState> &param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 }  // namespace
 }  // namespace redivu::emulated::arm64

@@ -77,7 +77,7 @@ inline RegisterArguments arguments_of(const Export &row, const calls::Arguments 
 // A text the library handed out, copied with its count and NUL so that the
 // model's checks read it as they read a text in this process.
 class CopiedText {
-  public:
+public:
     CopiedText(GuestMachine &machine, std::uint64_t address) {
         const std::string bytes = machine.read_c_string(address, kTextLimit);
         const std::uint32_t count = machine.read32(address - sizeof(std::uint32_t));
@@ -87,7 +87,7 @@ class CopiedText {
     }
     const char *text() const { return buffer_.get() + sizeof(std::uint32_t); }
 
-  private:
+private:
     std::unique_ptr<char[]> buffer_;
 };
 
@@ -95,13 +95,10 @@ class CopiedText {
 inline std::string mismatch(EmulatedHost &host, const Export &row, const Arm64Outcome &outcome,
                             const model::Expected &expected) {
     switch (row.result) {
-        case Result::real:
-            return model::mismatch(row, calls::outcome_of(outcome.d0()), expected);
-        case Result::int32:
-            return model::mismatch(row, calls::outcome_of(outcome.w0()), expected);
+        case Result::real: return model::mismatch(row, calls::outcome_of(outcome.d0()), expected);
+        case Result::int32: return model::mismatch(row, calls::outcome_of(outcome.w0()), expected);
         case Result::constant_text:
-        case Result::text_copy:
-            break;
+        case Result::text_copy: break;
     }
     const CopiedText text(host.guest(), outcome.x0);
     return model::mismatch(row, calls::outcome_of(text.text()), expected);
@@ -111,13 +108,10 @@ inline std::string mismatch(EmulatedHost &host, const Export &row, const Arm64Ou
 // the double's bits or the text (not its address).
 inline std::string comparable(EmulatedHost &host, const Export &row, const Arm64Outcome &outcome) {
     switch (row.result) {
-        case Result::real:
-            return "double bits " + std::to_string(outcome.d0_bits);
-        case Result::int32:
-            return "int " + std::to_string(outcome.w0());
+        case Result::real: return "double bits " + std::to_string(outcome.d0_bits);
+        case Result::int32: return "int " + std::to_string(outcome.w0());
         case Result::constant_text:
-        case Result::text_copy:
-            break;
+        case Result::text_copy: break;
     }
     return "text \"" + host.guest().read_c_string(outcome.x0, kTextLimit) + "\"";
 }

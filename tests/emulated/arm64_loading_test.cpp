@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/emulated/host/guest_layout.h"
 #include "tests/emulated/arm64_host_support.h"
+#include "tests/emulated/host/guest_layout.h"
 #include "tests/support/export_directory.h"
 
 namespace redivu::emulated::arm64 {
@@ -31,7 +31,7 @@ std::string lowercase(std::string text) {
 }
 
 class Arm64File : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { skip_without_dll(); }
 };
 
@@ -67,7 +67,7 @@ TEST_F(Arm64File, ImportsOnlyFromSystemDllsAndByName) {
 }
 
 class Arm64Loading : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { skip_without_dll(); }
 };
 

@@ -30,7 +30,7 @@ RegisterArguments channel_arguments(const Export &row, std::int32_t channel) {
 }
 
 class Arm64Texts : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         skip_without_dll();
         if (IsSkipped()) return;

@@ -36,8 +36,8 @@ TEST_P(CallFrame, KeptAsTheConventionSaysAtEveryStackAlignment) {
             const CallOutcome outcome = host.call(name, arguments, setup);
             const std::string where = "row " + std::to_string(row) + ": " + name + "(" + std::to_string(channel) +
                                       ") at stack offset " + std::to_string(offset);
-            for (const std::string &finding : call_frame::frame_findings(signature, Machine::x86_32,
-                                                                         testing::observed_frame(outcome))) {
+            for (const std::string &finding :
+                 call_frame::frame_findings(signature, Machine::x86_32, testing::observed_frame(outcome))) {
                 ADD_FAILURE() << where << ": " << finding;
             }
             if (expected.x87_values_left > 0 && outcome.x87_depth_change > 0) {

@@ -111,8 +111,10 @@ TEST_F(ChannelResults, NamesByteForByteWithTheirCount) {
             names.push_back(exports.constant);
             for (const char *name : names) {
                 const auto text = read_text(host, host.call(name, Arguments().i32(expected.channel)).eax);
-                EXPECT_EQ(text.bytes, expected.bytes) << "row " << row << ": " << name << "(" << expected.channel << ")";
-                EXPECT_EQ(text.count, expected.count) << "row " << row << ": " << name << "(" << expected.channel << ")";
+                EXPECT_EQ(text.bytes, expected.bytes)
+                    << "row " << row << ": " << name << "(" << expected.channel << ")";
+                EXPECT_EQ(text.count, expected.count)
+                    << "row " << row << ": " << name << "(" << expected.channel << ")";
             }
         }
         ++row;
@@ -139,8 +141,10 @@ TEST_F(ChannelResults, DetailAndTitleInBothFamilies) {
     const struct {
         const char *name;
         expect::ApparatusText expected;
-    } rows[] = {{"stddetail", expect::kDetail}, {"cdetail", expect::kDetail},
-                {"stdtitre", expect::kTitle}, {"ctitre", expect::kTitle}};
+    } rows[] = {{"stddetail", expect::kDetail},
+                {"cdetail", expect::kDetail},
+                {"stdtitre", expect::kTitle},
+                {"ctitre", expect::kTitle}};
     for (std::size_t row = 0; row < std::size(rows); ++row) {
         const auto text = read_text(host, host.call(rows[row].name, Arguments()).eax);
         EXPECT_EQ(text.bytes, rows[row].expected.bytes) << "row " << row << ": " << rows[row].name;

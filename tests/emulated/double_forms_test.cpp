@@ -93,8 +93,10 @@ TEST_F(DoubleForms, NamesOfEveryKind) {
             if (form.kind != expected.kind) continue;
             for (const char *name : {form.std_form, form.c_form}) {
                 const auto text = read_text(host, host.call(name, Arguments().f64(expected.channel)).eax);
-                EXPECT_EQ(text.bytes, expected.bytes) << "row " << row << ": " << name << "(" << expected.channel << ")";
-                EXPECT_EQ(text.count, expected.count) << "row " << row << ": " << name << "(" << expected.channel << ")";
+                EXPECT_EQ(text.bytes, expected.bytes)
+                    << "row " << row << ": " << name << "(" << expected.channel << ")";
+                EXPECT_EQ(text.count, expected.count)
+                    << "row " << row << ": " << name << "(" << expected.channel << ")";
             }
         }
         ++row;

@@ -9,9 +9,10 @@
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (!GTEST_FLAG_GET(list_tests) && !std::filesystem::exists(REDIVU_WIN32_DLL)) {
-        std::printf("SKIPPED: emulated host not run: %s is missing; build it first with "
-                    "cmake --preset win32 && cmake --build --preset win32\n",
-                    REDIVU_WIN32_DLL);
+        std::printf(
+            "SKIPPED: emulated host not run: %s is missing; build it first with "
+            "cmake --preset win32 && cmake --build --preset win32\n",
+            REDIVU_WIN32_DLL);
         return REDIVU_SKIPPED_EXIT_CODE;
     }
     return RUN_ALL_TESTS();

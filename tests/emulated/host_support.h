@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
+#include "exports/export_list.h"
 #include "tests/emulated/host/emulated_host.h"
 #include "tests/support/call_frame.h"
-#include "exports/export_list.h"
 
 namespace redivu::emulated::testing {
 
@@ -34,13 +34,11 @@ inline GuestText read_text(EmulatedHost &host, std::uint32_t address) {
 // the text's bytes (not its address, which changes from copy to copy).
 inline std::string comparable_result(EmulatedHost &host, const Export &signature, const CallOutcome &outcome) {
     switch (signature.result) {
-    case Result::int32:
-        return "int " + std::to_string(static_cast<std::int32_t>(outcome.eax));
-    case Result::real:
-        return "double bits " + std::to_string(outcome.st0_bits) + (outcome.st0_exact ? "" : " (inexact)");
-    case Result::constant_text:
-    case Result::text_copy:
-        return "text \"" + read_text(host, outcome.eax).bytes + "\"";
+        case Result::int32: return "int " + std::to_string(static_cast<std::int32_t>(outcome.eax));
+        case Result::real:
+            return "double bits " + std::to_string(outcome.st0_bits) + (outcome.st0_exact ? "" : " (inexact)");
+        case Result::constant_text:
+        case Result::text_copy: return "text \"" + read_text(host, outcome.eax).bytes + "\"";
     }
     return {};
 }
@@ -64,8 +62,8 @@ inline Arguments arguments_for(const Export &signature, double channel, double v
 inline call_frame::ObservedFrame observed_frame(const CallOutcome &outcome) {
     call_frame::ObservedFrame frame;
     frame.bytes_removed = outcome.bytes_removed;
-    frame.registers = {{"ebx", outcome.ebx_kept}, {"esi", outcome.esi_kept}, {"edi", outcome.edi_kept},
-                       {"ebp", outcome.ebp_kept}};
+    frame.registers = {
+        {"ebx", outcome.ebx_kept}, {"esi", outcome.esi_kept}, {"edi", outcome.edi_kept}, {"ebp", outcome.ebp_kept}};
     frame.x87_status_before = outcome.x87_status_before;
     frame.x87_status_after = outcome.x87_status_after;
     frame.tags_observed = true;

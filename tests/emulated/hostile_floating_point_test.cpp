@@ -55,8 +55,7 @@ std::vector<Arguments> argument_lists(const Export &signature) {
             for (const std::int32_t channel : expect::kRepresentativeChannels)
                 add(position, [channel](Arguments &a) { a.i32(channel); });
         } else {
-            for (const std::uint64_t bits : doubles)
-                add(position, [bits](Arguments &a) { a.f64_bits(bits); });
+            for (const std::uint64_t bits : doubles) add(position, [bits](Arguments &a) { a.f64_bits(bits); });
         }
     }
     return lists;
@@ -89,8 +88,7 @@ TEST_P(HostileFloatingPoint, ResultsMatchTheDefaultStateAndTheStateIsLeftAlone) 
                 << name << " row " << row << " under " << state.name;
             // The emulated CPU sets no flags: only the controls are compared.
             const hostile::StateAfterCall after{outcome.x87_control_after, outcome.mxcsr_after, false, 0};
-            const hostile::StateAfterCall after_reference{reference.x87_control_after, reference.mxcsr_after, false,
-                                                          0};
+            const hostile::StateAfterCall after_reference{reference.x87_control_after, reference.mxcsr_after, false, 0};
             for (const std::string &finding : hostile::state_findings(state, after)) {
                 ADD_FAILURE() << name << " row " << row << " under " << state.name << ": " << finding;
             }

@@ -1,8 +1,7 @@
 // Each export's instructions per call (after warm-up, on a default row) must
 // stay within the budget recorded in instruction_budget.txt (the 32-bit DLL)
-// and instruction_budget_arm64.txt (the ARM64 DLL), and no export may allocate. The file is data, a name and a figure per line; its names
-// must be exactly those of the export list. Raise a budget only with a reason
-// in the commit.
+// and instruction_budget_arm64.txt (the ARM64 DLL), and no export may allocate. The file is data, a name and a figure
+// per line; its names must be exactly those of the export list. Raise a budget only with a reason in the commit.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -81,7 +80,9 @@ TEST_P(InstructionBudget, EveryExportStaysWithinItsBudgetAndAllocatesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dlls, InstructionBudget, ::testing::ValuesIn(kBudgetedDlls),
-                         [](const ::testing::TestParamInfo<BudgetedDll> &param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<BudgetedDll> &param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 }  // namespace
 }  // namespace redivu::emulated

@@ -22,13 +22,10 @@ std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 // The service a live read reaches, as the fake records it.
 PlatformService recorded_service(expect::Service service) {
     switch (service) {
-    case expect::Service::tick_count:
-        return PlatformService::tick_count;
-    case expect::Service::clock_second:
-    case expect::Service::clock_millisecond:
-        return PlatformService::system_time;
-    default:
-        return PlatformService::key_state;
+        case expect::Service::tick_count: return PlatformService::tick_count;
+        case expect::Service::clock_second:
+        case expect::Service::clock_millisecond: return PlatformService::system_time;
+        default: return PlatformService::key_state;
     }
 }
 
@@ -97,9 +94,7 @@ TEST_F(PlatformCalls, ATickCountPast2To31ReadsNegative) {
 }
 
 TEST_F(PlatformCalls, ClockChannelsReadSecondAndMillisecondOfTheirOwnReading) {
-    const struct {
-        std::uint16_t second, milliseconds;
-    } rows[] = {{0, 0}, {42, 999}, {59, 1}, {7, 500}};
+    const struct { std::uint16_t second, milliseconds; } rows[] = {{0, 0}, {42, 999}, {59, 1}, {7, 500}};
     for (std::size_t row = 0; row < std::size(rows); ++row) {
         host.platform().system_time.second = rows[row].second;
         host.platform().system_time.milliseconds = rows[row].milliseconds;

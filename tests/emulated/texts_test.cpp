@@ -124,9 +124,9 @@ TEST_P(CopyLifetime, ACopyStaysIntactAfterAThousandFurtherCopies) {
     for (int i = 0; i < kFurtherCopies; ++i) {
         CallSetup setup;
         switch (GetParam()) {
-        case CopyingThreads::first: setup.thread = 0; break;
-        case CopyingThreads::second: setup.thread = second_thread; break;
-        case CopyingThreads::alternating: setup.thread = i % 2 == 0 ? 0 : second_thread; break;
+            case CopyingThreads::first: setup.thread = 0; break;
+            case CopyingThreads::second: setup.thread = second_thread; break;
+            case CopyingThreads::alternating: setup.thread = i % 2 == 0 ? 0 : second_thread; break;
         }
         const std::string name = copiers[i % std::size(copiers)];
         const std::uint32_t copy = host.call(name, channel_arguments(name, 1), setup).eax;
@@ -139,9 +139,9 @@ TEST_P(CopyLifetime, ACopyStaysIntactAfterAThousandFurtherCopies) {
 
 std::string copying_threads_name(const ::testing::TestParamInfo<CopyingThreads> &param_info) {
     switch (param_info.param) {
-    case CopyingThreads::first: return "FirstThread";
-    case CopyingThreads::second: return "SecondThread";
-    case CopyingThreads::alternating: return "Alternating";
+        case CopyingThreads::first: return "FirstThread";
+        case CopyingThreads::second: return "SecondThread";
+        case CopyingThreads::alternating: return "Alternating";
     }
     return "Unknown";
 }

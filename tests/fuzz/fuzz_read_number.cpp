@@ -3,12 +3,12 @@
 // leading number, cut out of the text on its own (so that strtod cannot read
 // further than the library's rule: no hexadecimal, "inf" or "nan" forms).
 // A text without a leading number reads as +0.0.
+#include <locale.h>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <string>
 
 #include "apparatus/arithmetic/conversions.h"
@@ -27,8 +27,7 @@ locale_t c_locale() {
 }
 
 void fail(const std::string &text, const char *what, double got, double expected) {
-    std::fprintf(stderr, "read_number(\"%s\"): %s: got %a, expected %a\n", text.c_str(), what, got,
-                 expected);
+    std::fprintf(stderr, "read_number(\"%s\"): %s: got %a, expected %a\n", text.c_str(), what, got, expected);
     std::abort();
 }
 
@@ -43,8 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     // The library reads NUL-terminated texts: the input ends at its first NUL.
-    const std::string text(reinterpret_cast<const char *>(data),
-                           strnlen(reinterpret_cast<const char *>(data), size));
+    const std::string text(reinterpret_cast<const char *>(data), strnlen(reinterpret_cast<const char *>(data), size));
     const double got = redivu::read_number(text.c_str());
 
     const redivu::fuzz::NumberPrefix prefix = redivu::fuzz::number_prefix(text);

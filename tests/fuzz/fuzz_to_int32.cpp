@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A second opinion from the hardware where the value is in range.
     if (std::isfinite(x) && std::fabs(x) < 2147483648.0) {
         const double nearest = std::nearbyint(x);
-        if (nearest >= -2147483648.0 && nearest <= 2147483647.0 &&
-            static_cast<std::int32_t>(nearest) != expected) {
+        if (nearest >= -2147483648.0 && nearest <= 2147483647.0 && static_cast<std::int32_t>(nearest) != expected) {
             fail("model differs from nearbyint", x, static_cast<std::int32_t>(nearest), expected);
         }
     }

@@ -18,9 +18,7 @@ struct NumberPrefix {
 inline NumberPrefix number_prefix(std::string_view text) {
     const auto at = [&text](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto space = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    };
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
     const auto count_digits = [&](std::size_t from) {
         std::size_t n = 0;
         while (digit(at(from + n))) ++n;

@@ -27,19 +27,19 @@ int main(int argc, char **argv) {
     const long count = atol(argv[4]);
     const char *shape = argv[3];
     if (!strcmp(shape, "d_i")) {
-        double (*f)(int32_t) = (double (*)(int32_t))export;
+        double (*f)(int32_t) = (double (*)(int32_t)) export;
         for (long i = 0; i < count; ++i) sink = f(5);
     } else if (!strcmp(shape, "i_i")) {
-        int32_t (*f)(int32_t) = (int32_t (*)(int32_t))export;
+        int32_t (*f)(int32_t) = (int32_t(*)(int32_t)) export;
         for (long i = 0; i < count; ++i) sink = f(5);
     } else if (!strcmp(shape, "d_d")) {
-        double (*f)(double) = (double (*)(double))export;
+        double (*f)(double) = (double (*)(double)) export;
         for (long i = 0; i < count; ++i) sink = f(5.0);
     } else if (!strcmp(shape, "d_dd")) {
-        double (*f)(double, double) = (double (*)(double, double))export;
+        double (*f)(double, double) = (double (*)(double, double)) export;
         for (long i = 0; i < count; ++i) sink = f(5.0, 1.0);
     } else if (!strcmp(shape, "p_v")) {
-        const char *(*f)(void) = (const char *(*)(void))export;
+        const char *(*f)(void) = (const char *(*)(void)) export;
         for (long i = 0; i < count; ++i) sink = (double)(uintptr_t)f();
     } else {
         fprintf(stderr, "unknown shape %s\n", shape);

@@ -131,25 +131,25 @@ TEST(WriteRequest, ParsesKindChannelAndValue) {
         {"binary-out", "7", "-5", true, false, 7, 0, -5},
         {"binary-out", "2147483647", "2147483647", true, false, INT32_MAX, 0, INT32_MAX},
         {"binary-out", "0", "-2147483648", true, false, 0, 0, INT32_MIN},
-        {"binary-out", "1", "2147483648", false, false, 0, 0, 0},   // value too large
-        {"binary-out", "1", "1.5", false, false, 0, 0, 0},          // binary values are integers
+        {"binary-out", "1", "2147483648", false, false, 0, 0, 0},  // value too large
+        {"binary-out", "1", "1.5", false, false, 0, 0, 0},         // binary values are integers
         {"binary-out", "1", "3.7", false, false, 0, 0, 0},
         {"binary-out", "1", "nan", false, false, 0, 0, 0},
-        {"analog-out", "2147483648", "1", false, true, 0, 0, 0},    // channel too large
-        {"analog-out", "4294967296", "1", false, true, 0, 0, 0},    // would wrap to 0, the tray
+        {"analog-out", "2147483648", "1", false, true, 0, 0, 0},  // channel too large
+        {"analog-out", "4294967296", "1", false, true, 0, 0, 0},  // would wrap to 0, the tray
         {"analog-out", "-2147483649", "1", false, true, 0, 0, 0},
         {"analog-out", "1.0", "1", false, true, 0, 0, 0},
         {"analog-out", "1x", "1", false, true, 0, 0, 0},
         {"analog-out", " 1", "1", false, true, 0, 0, 0},
         {"analog-out", "++1", "1", false, true, 0, 0, 0},
         {"analog-out", "1", "", false, true, 0, 0, 0},
-        {"analog-out", "1", "1e400", false, true, 0, 0, 0},         // no double: not made infinite
+        {"analog-out", "1", "1e400", false, true, 0, 0, 0},  // no double: not made infinite
         {"analog-out", "1", "-1e400", false, true, 0, 0, 0},
-        {"analog-out", "1", "1e-400", false, true, 0, 0, 0},        // not made zero
+        {"analog-out", "1", "1e-400", false, true, 0, 0, 0},  // not made zero
         {"analog-out", "1", "1,5", false, true, 0, 0, 0},
         {"analog-out", "1", "0x10", false, true, 0, 0, 0},
         {"analog-out", "1", "infinite", false, true, 0, 0, 0},
-        {"analog-in", "1", "1", false, true, 0, 0, 0},              // inputs cannot be written
+        {"analog-in", "1", "1", false, true, 0, 0, 0},  // inputs cannot be written
         {"binary-in", "1", "1", false, false, 0, 0, 0},
         {"tray", "0", "1", false, false, 0, 0, 0},
     };
@@ -229,16 +229,16 @@ TEST(CommandLine, ModesAndMistakes) {
         {{"--watch"}, ParseOutcome::run, Mode::watch},
         {{"--watch", "--interval", "5", "--count", "3"}, ParseOutcome::run, Mode::watch},
         {{"--set", "analog-out", "1", "2"}, ParseOutcome::run, Mode::set},
-        {{"--set", "analog-out", "1", "-inf"}, ParseOutcome::run, Mode::set},       // a value, not options
+        {{"--set", "analog-out", "1", "-inf"}, ParseOutcome::run, Mode::set},  // a value, not options
         {{"--set", "analog-out", "-1", "-1e308"}, ParseOutcome::run, Mode::set},
         {{"--json", "--set", "binary-out", "-2", "-3", "lib.so"}, ParseOutcome::run, Mode::set},
-        {{"/tmp/lib.dll"}, ParseOutcome::run, Mode::view},                           // a path, not an option
-        {{"--", "--check"}, ParseOutcome::run, Mode::view},                         // a library named --check
+        {{"/tmp/lib.dll"}, ParseOutcome::run, Mode::view},   // a path, not an option
+        {{"--", "--check"}, ParseOutcome::run, Mode::view},  // a library named --check
         {{"--check"}, ParseOutcome::run, Mode::check},
         {{"--check", "--allow-tray"}, ParseOutcome::run, Mode::check},
         {{"--help"}, ParseOutcome::show_help, Mode::view},
-        {{"--allow-tray"}, ParseOutcome::bad_usage, Mode::view},            // only with --check
-        {{"--interval", "5"}, ParseOutcome::bad_usage, Mode::view},         // only with --watch
+        {{"--allow-tray"}, ParseOutcome::bad_usage, Mode::view},     // only with --check
+        {{"--interval", "5"}, ParseOutcome::bad_usage, Mode::view},  // only with --watch
         {{"--watch", "--interval", "0"}, ParseOutcome::bad_usage, Mode::view},
         {{"--watch", "--check"}, ParseOutcome::bad_usage, Mode::view},
         {{"--set", "analog-out", "1"}, ParseOutcome::bad_usage, Mode::view},
@@ -251,7 +251,7 @@ TEST(CommandLine, ModesAndMistakes) {
         {{"--set", "analog-out", "1", "1e400"}, ParseOutcome::bad_usage, Mode::view},
         {{"--set", "analog-out", "1", "2", "--set", "analog-out", "1", "2"}, ParseOutcome::bad_usage, Mode::view},
         {{"--set", "analog-out", "1", "2", "--watch"}, ParseOutcome::bad_usage, Mode::view},
-        {{""}, ParseOutcome::bad_usage, Mode::view},                                // empty library path
+        {{""}, ParseOutcome::bad_usage, Mode::view},  // empty library path
         {{"--bogus"}, ParseOutcome::bad_usage, Mode::view},
         {{"a.so", "b.so"}, ParseOutcome::bad_usage, Mode::view},
     };
@@ -281,8 +281,8 @@ TEST(CommandLine, ModesAndMistakes) {
 }
 
 TEST(CommandLine, ValuesReachTheOptions) {
-    std::vector<std::string> storage = {"redivu-probe", "x.so", "--watch", "--interval", "250", "--count", "4",
-                                        "--max", "3", "--json"};
+    std::vector<std::string> storage = {"redivu-probe", "x.so", "--watch", "--interval", "250",
+                                        "--count",      "4",    "--max",   "3",          "--json"};
     std::vector<char *> argv;
     for (std::string &argument : storage) argv.push_back(argument.data());
     Options options;
@@ -301,8 +301,7 @@ TEST(CommandLine, SetValuesReachTheRequestAsTyped) {
     for (std::string &argument : storage) argv.push_back(argument.data());
     Options options;
     std::string text;
-    ASSERT_EQ(parse_command_line(static_cast<int>(argv.size()), argv.data(), options, text), ParseOutcome::run)
-        << text;
+    ASSERT_EQ(parse_command_line(static_cast<int>(argv.size()), argv.data(), options, text), ParseOutcome::run) << text;
     EXPECT_EQ(options.library, "x.so");
     EXPECT_EQ(options.write.kind->kind, ChannelKind::analog_output);
     EXPECT_EQ(options.write.channel, -7);
@@ -318,7 +317,7 @@ TEST(LibraryText, ReadsTheCountBeforeTheText) {
     const CountedBuffer buffers[] = {
         {{13, 0, 0, 0}, "sortie CD O/1"},
         {{0, 0, 0, 0}, ""},
-        {{1, 2, 0, 0}, "x"},   // 0x0201: a wrong count is shown as it is
+        {{1, 2, 0, 0}, "x"},  // 0x0201: a wrong count is shown as it is
     };
     const std::uint32_t counts[] = {13, 0, 0x0201};
     for (std::size_t i = 0; i < std::size(buffers); ++i) {

@@ -65,7 +65,8 @@ TEST_F(CopyLifetime, EveryCopyReturningExportLeavesACopyIntactForThePromisedCall
     for (const calls::ResolvedExport &e : exports) {
         if (e.address == nullptr || e.row->result != export_list::Result::text_copy) continue;
         const std::uint32_t survived = calls_survived(e);
-        std::printf("%-14.*s a copy survived %u further calls\n", static_cast<int>(e.row->name.size()), e.row->name.data(), survived);
+        std::printf("%-14.*s a copy survived %u further calls\n", static_cast<int>(e.row->name.size()),
+                    e.row->name.data(), survived);
         EXPECT_GE(survived, kPromisedFurtherCalls) << e.row->name;
         ++exports_checked;
     }

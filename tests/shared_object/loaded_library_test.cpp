@@ -12,15 +12,14 @@
 #include <vector>
 
 #include "tests/support/expectation_model.h"
-#include "tests/support/export_calls.h"
 #include "tests/support/expectations.h"
+#include "tests/support/export_calls.h"
 
 namespace redivu {
 namespace {
 
 // Values written on every channel, as an int32 and as a double.
 constexpr calls::Argument kValuesWritten[] = {{5, 2.0}, {-1, -3.0}, {77, 123.0}, {7, 3e9}};
-
 
 class LoadedLibrary : public ::testing::Test {
 protected:
@@ -66,8 +65,10 @@ TEST_F(LoadedLibrary, EveryFixedRowAnswersAsTheModelSays) {
             ++checked;
         }
     }
-    std::printf("%d calls checked; %d reach a live service or the tray and are left to the suites with a fake "
-                "platform\n", checked, live);
+    std::printf(
+        "%d calls checked; %d reach a live service or the tray and are left to the suites with a fake "
+        "platform\n",
+        checked, live);
 }
 
 TEST_F(LoadedLibrary, ConstantTextsKeepTheirAddressAndCopiesMove) {

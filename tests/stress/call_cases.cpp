@@ -16,10 +16,10 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 constexpr std::int32_t kChannels[] = {0, 1, 2, 3, 4, 5, 7, 10, -1, kInt32Min, kInt32Max};
 constexpr std::int32_t kIntegerValues[] = {0, 1, 2, -1, 5, 77, kInt32Min, kInt32Max};
-constexpr double kDoubleChannels[] = {0.0, -0.0, 0.5, 0.6, 1.5, 2.5, -0.4, 3.0, 2.9999, 4.0,
-                                      1e10, -1e10, kInfinity, -kInfinity, kNaN};
-constexpr double kDoubleValues[] = {1.0, 0.9, 0.9000001, 0.0, -5.0, 1e300, 1.4, 0.6, 0.5,
-                                    1.5, -1.0, 3e9, kNaN, -kInfinity};
+constexpr double kDoubleChannels[] = {0.0,    -0.0, 0.5,  0.6,   1.5,       2.5,        -0.4, 3.0,
+                                      2.9999, 4.0,  1e10, -1e10, kInfinity, -kInfinity, kNaN};
+constexpr double kDoubleValues[] = {1.0, 0.9, 0.9000001, 0.0,  -5.0, 1e300, 1.4,
+                                    0.6, 0.5, 1.5,       -1.0, 3e9,  kNaN,  -kInfinity};
 
 // Half of the draws come from the lists above, half are random: random
 // channel numbers land almost always on the default rows, random doubles

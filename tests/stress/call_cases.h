@@ -13,8 +13,8 @@ namespace redivu::stress {
 
 // What a call must return, taken from one call made while no other thread runs.
 struct Expected {
-    calls::Outcome outcome;      // for constant texts, the address every call must give
-    std::string text_bytes;      // for every text
+    calls::Outcome outcome;  // for constant texts, the address every call must give
+    std::string text_bytes;  // for every text
     std::uint32_t text_count;
     std::uint64_t trays_opened;  // tray commands the call sends
     std::uint64_t trays_closed;

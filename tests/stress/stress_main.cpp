@@ -103,8 +103,8 @@ std::string check(const Case &c, const calls::Outcome &result) {
            c.expected.text_bytes + "\"";
 }
 
-void run_thread(const std::vector<Case> &cases, std::uint64_t calls, unsigned thread,
-                std::uint64_t seed, ThreadReport &report) {
+void run_thread(const std::vector<Case> &cases, std::uint64_t calls, unsigned thread, std::uint64_t seed,
+                ThreadReport &report) {
     std::mt19937_64 random(seed);
     for (std::uint64_t i = 0; i < calls; ++i) {
         const Case &c = cases[random() % cases.size()];
@@ -159,11 +159,12 @@ int run(std::uint64_t total_calls, std::uint64_t seed) {
     const std::uint64_t opened = trays_after.opened - trays_before.opened;
     const std::uint64_t closed = trays_after.closed - trays_before.closed;
 
-    std::printf("%llu calls of the %zu exports (%zu argument sets, seed %llu) on %u threads in %.3f s: "
-                "%.2f million calls/s\n",
-                static_cast<unsigned long long>(total.calls), exports.size(), cases.size(),
-                static_cast<unsigned long long>(seed), kThreads, elapsed.count(),
-                static_cast<double>(total.calls) / elapsed.count() / 1e6);
+    std::printf(
+        "%llu calls of the %zu exports (%zu argument sets, seed %llu) on %u threads in %.3f s: "
+        "%.2f million calls/s\n",
+        static_cast<unsigned long long>(total.calls), exports.size(), cases.size(),
+        static_cast<unsigned long long>(seed), kThreads, elapsed.count(),
+        static_cast<double>(total.calls) / elapsed.count() / 1e6);
     std::printf("tray commands: %llu open, %llu close; the calls imply %llu and %llu\n",
                 static_cast<unsigned long long>(opened), static_cast<unsigned long long>(closed),
                 static_cast<unsigned long long>(total.trays_opened),
@@ -172,9 +173,10 @@ int run(std::uint64_t total_calls, std::uint64_t seed) {
     std::printf("mismatches: %llu of %llu calls\n", static_cast<unsigned long long>(total.mismatches),
                 static_cast<unsigned long long>(total.calls));
     if (const char *emulator = std::getenv(kEmulatorVariable)) {
-        std::printf("note: run under %s, which runs the threads with the memory ordering of the processor "
-                    "under it: a weaker ordering is only exercised on hardware that has it\n",
-                    emulator);
+        std::printf(
+            "note: run under %s, which runs the threads with the memory ordering of the processor "
+            "under it: a weaker ordering is only exercised on hardware that has it\n",
+            emulator);
     }
 
     bool ok = total.mismatches == 0 && opened == total.trays_opened && closed == total.trays_closed &&
@@ -188,9 +190,7 @@ int run(std::uint64_t total_calls, std::uint64_t seed) {
 }  // namespace redivu::stress
 
 int main(int argc, char **argv) {
-    const std::uint64_t calls =
-        argc > 1 ? std::strtoull(argv[1], nullptr, 10) : redivu::stress::kDefaultCalls;
-    const std::uint64_t seed =
-        argc > 2 ? std::strtoull(argv[2], nullptr, 10) : redivu::stress::kDefaultSeed;
+    const std::uint64_t calls = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : redivu::stress::kDefaultCalls;
+    const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : redivu::stress::kDefaultSeed;
     return redivu::stress::run(calls, seed);
 }

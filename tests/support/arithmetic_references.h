@@ -67,8 +67,8 @@ inline std::vector<double> to_int32_edge_values() {
     }
     for (double x = -64.0; x <= 64.0; x += 0.25) add_with_neighbours(x);
     // The edges of int32 and of the range test: ±2^31, ±(2^31 ± 1/2), 2^52, 2^53.
-    for (double edge : {2147483648.0, 2147483647.5, 2147483648.5, 2147483647.0, 4503599627370496.0,
-                        9007199254740992.0, 1e300}) {
+    for (double edge :
+         {2147483648.0, 2147483647.5, 2147483648.5, 2147483647.0, 4503599627370496.0, 9007199254740992.0, 1e300}) {
         add_with_neighbours(edge);
         add_with_neighbours(-edge);
     }

@@ -29,10 +29,10 @@ constexpr std::string_view kTitleStem = "titre";
 constexpr double kAnalogInputFactor = 1.1;
 constexpr double kAnalogInputOffset = 3.0;
 constexpr double kAnalogOutputFactor = 2.0;
-constexpr std::int32_t kBinaryInputOne = 1;   // binary input 1 reads 1, the others 0
-constexpr double kAnalogOutputOne = 1.0;      // analog output 1 answers 1.0
-constexpr double kTrayOpensAbove = 0.9;       // analog output 0 opens for values above this
-constexpr std::int32_t kTrayOpenValue = 1;    // binary output 0 opens for this value
+constexpr std::int32_t kBinaryInputOne = 1;  // binary input 1 reads 1, the others 0
+constexpr double kAnalogOutputOne = 1.0;     // analog output 1 answers 1.0
+constexpr double kTrayOpensAbove = 0.9;      // analog output 0 opens for values above this
+constexpr std::int32_t kTrayOpenValue = 1;   // binary output 0 opens for this value
 
 // The channels that have a name; every other channel's name is "".
 constexpr auto kNamedChannels = [] {
@@ -137,12 +137,8 @@ std::int32_t ExportModel::channel(const calls::Arguments &arguments) const {
 Expected ExportModel::expected(const calls::Arguments &arguments, const PlatformReadings &readings) const {
     Expected e;
     switch (operation_) {
-        case Operation::detail:
-            e.text = {expect::kDetail.bytes, expect::kDetail.count};
-            return e;
-        case Operation::title:
-            e.text = {expect::kTitle.bytes, expect::kTitle.count};
-            return e;
+        case Operation::detail: e.text = {expect::kDetail.bytes, expect::kDetail.count}; return e;
+        case Operation::title: e.text = {expect::kTitle.bytes, expect::kTitle.count}; return e;
         case Operation::name:
             e.text = name_of(kind_, channel(arguments));
             if (!returns_text(*row_)) e.number_bits = as_result(*row_, std::int32_t{0});
@@ -233,7 +229,8 @@ std::string mismatch(const export_list::Export &row, const calls::Outcome &got, 
     char line[160];
     if (returns_text(row)) {
         if (got.text == nullptr) return "null text";
-        std::snprintf(line, sizeof line, "count %u, expected %zu: ", check::count_before(got.text), expected.text.size());
+        std::snprintf(line, sizeof line, "count %u, expected %zu: ", check::count_before(got.text),
+                      expected.text.size());
         return line + ("\"" + std::string(got.text) + "\", expected \"" + std::string(expected.text) + "\"");
     }
     if (row.result == Result::int32) {

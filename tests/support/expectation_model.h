@@ -33,8 +33,8 @@ enum class Operation { detail, title, name, value };
 struct Expected {
     expect::Service service = expect::Service::none;  // the reading the call takes, if any
     expect::Tray tray = expect::Tray::none;           // the command it sends, if any
-    std::uint64_t number_bits = 0;                     // as calls::Outcome holds numbers
-    std::string_view text;                             // text results: the bytes, without the NUL
+    std::uint64_t number_bits = 0;                    // as calls::Outcome holds numbers
+    std::string_view text;                            // text results: the bytes, without the NUL
 };
 
 class ExportModel {

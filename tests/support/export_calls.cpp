@@ -14,13 +14,14 @@ Outcome outcome_of(std::int32_t value) { return {static_cast<std::uint32_t>(valu
 Outcome outcome_of(const char *text) { return {0, text}; }
 
 Outcome call(const Export &e, Address address, const Arguments &arguments) {
-    return with_function_type(e, [&]<export_list::Convention c, typename R, typename... P>(
-                                     export_list::FunctionType<c, R, P...> type) {
-        const auto function = reinterpret_cast<typename decltype(type)::Pointer>(address);
-        return [&]<std::size_t... I>(std::index_sequence<I...>) {
-            return outcome_of(function(argument_as<P>(arguments[I])...));
-        }(std::index_sequence_for<P...>{});
-    });
+    return with_function_type(
+        e, [&]<export_list::Convention c, typename R, typename... P>(export_list::FunctionType<c, R, P...> type) {
+            const auto function = reinterpret_cast<typename decltype(type)::Pointer>(address);
+            return [&]<std::size_t... I>(std::index_sequence<I...>) {
+                return outcome_of(function(argument_as<P>(arguments[I])...));
+            }
+            (std::index_sequence_for<P...>{});
+        });
 }
 
 std::string describe(const Export &e, const Arguments &arguments) {

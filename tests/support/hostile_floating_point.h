@@ -23,8 +23,7 @@ struct FloatingPointState {
 
 // For test names and failure messages.
 inline void PrintTo(const FloatingPointState &state, std::ostream *out) {
-    *out << state.name << std::hex << " (x87 0x" << state.x87_control << ", MXCSR 0x" << state.mxcsr << ")"
-         << std::dec;
+    *out << state.name << std::hex << " (x87 0x" << state.x87_control << ", MXCSR 0x" << state.mxcsr << ")" << std::dec;
 }
 
 // What Windows gives a new thread: 53-bit x87 precision, round to nearest,
@@ -102,9 +101,7 @@ inline std::vector<std::string> state_findings(const FloatingPointState &given, 
 
 // True when the state changes the x87 control word, which only 32-bit x86
 // code uses for its arithmetic.
-constexpr bool changes_x87(const FloatingPointState &state) {
-    return state.x87_control != kDefaultState.x87_control;
-}
+constexpr bool changes_x87(const FloatingPointState &state) { return state.x87_control != kDefaultState.x87_control; }
 
 // Doubles no export may stumble on, wherever a double goes: NaNs quiet and
 // signaling, infinities, zeros, denormals, values just outside int32, rounding

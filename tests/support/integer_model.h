@@ -44,8 +44,6 @@ inline std::int32_t model_to_int32(double x) {
 
 // The 32-bit pattern as an unsigned integer, converted by the compiler: every
 // uint32 is exactly a double.
-inline double model_widen_unsigned(std::int32_t n) {
-    return static_cast<double>(static_cast<std::uint32_t>(n));
-}
+inline double model_widen_unsigned(std::int32_t n) { return static_cast<double>(static_cast<std::uint32_t>(n)); }
 
 }  // namespace redivu::model

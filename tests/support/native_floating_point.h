@@ -80,9 +80,10 @@ ControlsLeft run_under(const FloatingPointState &state, Body body) {
 // One line on the states left out: those that unmask an exception plain
 // rounding raises would trap in the process's own arithmetic.
 inline void say_states_left_out() {
-    std::printf("floating-point states: %zu of the %zu hostile ones; the others unmask inexact, underflow or "
-                "denormal, which a real processor traps on in any arithmetic (the emulated host's suite runs them)\n",
-                native_states().size(), std::size(kHostileStates));
+    std::printf(
+        "floating-point states: %zu of the %zu hostile ones; the others unmask inexact, underflow or "
+        "denormal, which a real processor traps on in any arithmetic (the emulated host's suite runs them)\n",
+        native_states().size(), std::size(kHostileStates));
 }
 
 }  // namespace redivu::hostile

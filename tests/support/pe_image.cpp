@@ -64,9 +64,8 @@ PeImage PeImage::from_file(const std::string &path) {
     image.pe32_plus_ = magic == kOptionalHeaderMagicPe32Plus;
     const std::uint32_t shift = image.pe32_plus_ ? kPe32PlusDirectoryShift : 0;
     image.entry_rva_ = le32(file, optional + 16);
-    image.image_base_ = image.pe32_plus_
-                            ? le32(file, optional + 24) | std::uint64_t{le32(file, optional + 28)} << 32
-                            : le32(file, optional + 28);
+    image.image_base_ = image.pe32_plus_ ? le32(file, optional + 24) | std::uint64_t{le32(file, optional + 28)} << 32
+                                         : le32(file, optional + 28);
     const std::uint32_t size_of_image = le32(file, optional + 56);
     const std::uint32_t size_of_headers = le32(file, optional + 60);
     image.dll_characteristics_ = le16(file, optional + 70);
@@ -143,8 +142,7 @@ std::vector<std::uint32_t> PeImage::relocated(std::uint16_t wanted_type) const {
             const std::uint16_t value = read16(entry);
             const std::uint16_t type = value >> 12;
             if (type == kRelocationAbsolute) continue;
-            if (type != wanted_type)
-                throw std::runtime_error("unexpected relocation type " + std::to_string(type));
+            if (type != wanted_type) throw std::runtime_error("unexpected relocation type " + std::to_string(type));
             places.push_back(page + (value & 0x0FFF));
         }
         block += block_size;
@@ -171,8 +169,8 @@ std::optional<PeExportDirectory> PeImage::exports() const {
         const std::uint16_t index = read16(ordinals + 2 * i);
         const std::uint32_t rva = read32(addresses + 4 * index);
         const bool forwarder = rva >= directory.rva && rva < directory.rva + directory.size;
-        result.exports.push_back({read_string(read32(names + 4 * i)), result.ordinal_base + index, rva,
-                                  forwarder, is_executable_rva(rva)});
+        result.exports.push_back(
+            {read_string(read32(names + 4 * i)), result.ordinal_base + index, rva, forwarder, is_executable_rva(rva)});
     }
     return result;
 }

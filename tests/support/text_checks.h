@@ -24,9 +24,8 @@ inline ::testing::AssertionResult is_text(const char *text, const char *bytes, s
         const char found = load_byte(text + i);
         if (found != expected) {
             return ::testing::AssertionFailure()
-                   << "byte " << i << " is " << static_cast<int>(static_cast<unsigned char>(found))
-                   << ", expected " << static_cast<int>(static_cast<unsigned char>(expected))
-                   << " in \"" << bytes << "\"";
+                   << "byte " << i << " is " << static_cast<int>(static_cast<unsigned char>(found)) << ", expected "
+                   << static_cast<int>(static_cast<unsigned char>(expected)) << " in \"" << bytes << "\"";
         }
     }
     return ::testing::AssertionSuccess();

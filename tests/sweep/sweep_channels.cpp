@@ -115,10 +115,10 @@ int main(int argc, char **argv) {
 
     const double channels = static_cast<double>(last - first + 1);
     std::printf("%zu exports with an int32 channel; rows of a live service or the tray not called\n", swept.size());
-    std::printf("%.0f channel numbers (%lld to %lld), %u threads, %.1f s, %.1f million numbers/s: "
-                "%llu mismatches\n",
-                channels, static_cast<long long>(first), static_cast<long long>(last), threads,
-                elapsed.count(), channels / elapsed.count() / 1e6,
-                static_cast<unsigned long long>(mismatches.load()));
+    std::printf(
+        "%.0f channel numbers (%lld to %lld), %u threads, %.1f s, %.1f million numbers/s: "
+        "%llu mismatches\n",
+        channels, static_cast<long long>(first), static_cast<long long>(last), threads, elapsed.count(),
+        channels / elapsed.count() / 1e6, static_cast<unsigned long long>(mismatches.load()));
     return mismatches.load() == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

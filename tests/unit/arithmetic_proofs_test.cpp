@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "apparatus/arithmetic/nearest_arithmetic.h"
 #include "apparatus/arithmetic/conversions.h"
-#include "tests/support/integer_model.h"
+#include "apparatus/arithmetic/nearest_arithmetic.h"
 #include "tests/support/arithmetic_references.h"
+#include "tests/support/integer_model.h"
 #include "tests/support/native_floating_point.h"
 #include "tests/support/x87_fields.h"
 

@@ -2,8 +2,8 @@
 // their names byte for byte and the platform calls each one makes.
 #include <gtest/gtest.h>
 
-#include "redivu_syst_Kv.h"
 #include "apparatus/arithmetic/conversions.h"
+#include "redivu_syst_Kv.h"
 #include "tests/support/expectations.h"
 #include "tests/support/text_checks.h"
 #include "tests/unit/fake_platform_fixture.h"
@@ -63,8 +63,7 @@ TEST_F(ChannelTable, TickCountIsReadAsSigned) {
         std::uint32_t tick;
         double value;
     } cases[] = {
-        {0, 0.0}, {123456, 123456.0}, {0x7FFFFFFF, 2147483647.0},
-        {0x80000001, -2147483647.0}, {0xFFFFFFFF, -1.0},
+        {0, 0.0}, {123456, 123456.0}, {0x7FFFFFFF, 2147483647.0}, {0x80000001, -2147483647.0}, {0xFFFFFFFF, -1.0},
     };
     for (const auto &c : cases) {
         fake_platform::set_tick_count(c.tick);

@@ -21,9 +21,7 @@ constexpr PlatformReadings kReadings{0x80000001, 42, 517, 1};
 // Values written on every channel: each opens or closes the tray one way
 // (as an int32 and as a double), 0.9 itself closes it, and one does not fit
 // an int32.
-constexpr calls::Argument kValuesWritten[] = {{1, 1.0}, {0, 0.5}, {2, 0.95}, {-1, -5.0},
-                                              {5, 1.4}, {3, 0.9}, {7, 3e9}};
-
+constexpr calls::Argument kValuesWritten[] = {{1, 1.0}, {0, 0.5}, {2, 0.95}, {-1, -5.0}, {5, 1.4}, {3, 0.9}, {7, 3e9}};
 
 std::int64_t reads_of(const fake_platform::CallCounts &counts, Service service) {
     switch (service) {

@@ -90,14 +90,10 @@ TEST_F(ExportFamilies, AllDoubleFormsRoundTheChannel) {
             const char *copy;
             const char *constant;
         } names[] = {
-            {"stdneadouble", stdneadouble(c.channel), stdnead(k)},
-            {"cneadouble", cneadouble(c.channel), stdnead(k)},
-            {"stdnsadouble", stdnsadouble(c.channel), stdnsad(k)},
-            {"cnsadouble", cnsadouble(c.channel), stdnsad(k)},
-            {"stdnebdouble", stdnebdouble(c.channel), stdneb(k)},
-            {"cnebdouble", cnebdouble(c.channel), stdneb(k)},
-            {"stdnsbdouble", stdnsbdouble(c.channel), stdnsb(k)},
-            {"cnsbdouble", cnsbdouble(c.channel), stdnsb(k)},
+            {"stdneadouble", stdneadouble(c.channel), stdnead(k)}, {"cneadouble", cneadouble(c.channel), stdnead(k)},
+            {"stdnsadouble", stdnsadouble(c.channel), stdnsad(k)}, {"cnsadouble", cnsadouble(c.channel), stdnsad(k)},
+            {"stdnebdouble", stdnebdouble(c.channel), stdneb(k)},  {"cnebdouble", cnebdouble(c.channel), stdneb(k)},
+            {"stdnsbdouble", stdnsbdouble(c.channel), stdnsb(k)},  {"cnsbdouble", cnsbdouble(c.channel), stdnsb(k)},
         };
         for (const auto &name : names) {
             EXPECT_TRUE(is_copy_of(name.copy, name.constant)) << "row " << row << ": " << name.what;

@@ -21,8 +21,10 @@ struct RoundingMode {
     const char *name;
 };
 constexpr RoundingMode kRoundingModes[] = {
-    {FE_TONEAREST, "to nearest"}, {FE_TOWARDZERO, "toward zero"},
-    {FE_DOWNWARD, "downward"},    {FE_UPWARD, "upward"},
+    {FE_TONEAREST, "to nearest"},
+    {FE_TOWARDZERO, "toward zero"},
+    {FE_DOWNWARD, "downward"},
+    {FE_UPWARD, "upward"},
 };
 
 // A host's floating-point state: a rounding direction and the processor's

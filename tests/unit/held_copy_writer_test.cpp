@@ -89,8 +89,7 @@ thread_local bool is_thread_to_hold = false;
 
 void on_page_fault(int, siginfo_t *info, void *) {
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    if (is_thread_to_hold && address >= page_hold.held_from && address < page_hold.held_to &&
-        !page_hold.held.load()) {
+    if (is_thread_to_hold && address >= page_hold.held_from && address < page_hold.held_to && !page_hold.held.load()) {
         page_hold.held = true;
         while (!page_hold.release.load()) sched_yield();
         return;
@@ -123,8 +122,8 @@ int protection_of(std::uintptr_t address) {
     char line[512];
     while (std::fgets(line, sizeof line, maps) != nullptr) {
         if (std::sscanf(line, "%lx-%lx %4s", &from, &to, mode) == 3 && address >= from && address < to) {
-            protection = (mode[0] == 'r' ? PROT_READ : 0) | (mode[1] == 'w' ? PROT_WRITE : 0) |
-                         (mode[2] == 'x' ? PROT_EXEC : 0);
+            protection =
+                (mode[0] == 'r' ? PROT_READ : 0) | (mode[1] == 'w' ? PROT_WRITE : 0) | (mode[2] == 'x' ? PROT_EXEC : 0);
             break;
         }
     }
@@ -282,7 +281,8 @@ TEST(HeldCopyWriter, AnywhereInTheCallWritesNoCopyHandedOutMeanwhile) {
         // Once released, the thread finishes the call it was held in, makes
         // one more and waits: neither may write into a copy handed out here.
         calls_allowed = calls + 2;
-        const std::vector<const char *> made_meanwhile = copies_made_while_held(2 * kTextCopySlots, kPromisedFurtherCalls - 1);
+        const std::vector<const char *> made_meanwhile =
+            copies_made_while_held(2 * kTextCopySlots, kPromisedFurtherCalls - 1);
         signal_hold.release = true;
         while (calls < calls_allowed) sched_yield();
         EXPECT_TRUE(all_intact(made_meanwhile)) << "hold " << i;

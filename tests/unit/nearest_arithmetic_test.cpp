@@ -51,7 +51,8 @@ TEST(MultiplyAddToNearest, AroundEveryPowerOfTwo) {
 TEST(MultiplyAddToNearest, SmallChannelsAroundEveryOffset) {
     std::vector<double> factors = {1.0, kSlope, 1.5, double_from_bits(0x3FFFFFFFFFFFFFFF)};
     std::mt19937_64 random(20261215);
-    for (int i = 0; i < 60; ++i) factors.push_back(double_from_bits(0x3FF0000000000000 | (random() & 0x000FFFFFFFFFFFFF)));
+    for (int i = 0; i < 60; ++i)
+        factors.push_back(double_from_bits(0x3FF0000000000000 | (random() & 0x000FFFFFFFFFFFFF)));
     for (std::uint32_t offset = 0; offset < 8; ++offset) {
         for (const double factor : factors) {
             const NearestMultiplyAdd row(factor, offset);

@@ -64,7 +64,7 @@ static_assert(offsetof(ObserverFrame, after_pop) == 108);
 // 64-bit: passes words[0..1] and words[2..3] as the first two arguments, in
 // both the integer and the SSE register of each position, and calls
 // `function` with the 32 bytes of spill space the convention wants.
-extern "C" void redivu_observed_call(const void *function, const std::uint32_t *words,
-                                     std::uint32_t count, ObserverFrame *frame);
+extern "C" void redivu_observed_call(const void *function, const std::uint32_t *words, std::uint32_t count,
+                                     ObserverFrame *frame);
 
 }  // namespace redivu::wine

@@ -53,8 +53,8 @@ std::vector<Argument> hostile_doubles() {
     return arguments;
 }
 
-void add_calls(const Export &row, const std::vector<Argument> &doubles,
-               const std::vector<std::int32_t> &channels, std::vector<PlannedCall> &calls) {
+void add_calls(const Export &row, const std::vector<Argument> &doubles, const std::vector<std::int32_t> &channels,
+               std::vector<PlannedCall> &calls) {
     const Argument quiet = real_argument(kQuietValue);
     const Argument none{0};
     const Parameter first = row.parameters[0];

@@ -15,8 +15,8 @@ struct PlannedCall {
     const Export *row;
     Argument first;
     Argument second;
-    bool live;       // reads a channel fed by the clock, the tick count or the key
-    bool sends_tray; // may send a tray command
+    bool live;        // reads a channel fed by the clock, the tick count or the key
+    bool sends_tray;  // may send a tray command
 };
 
 std::string describe(const PlannedCall &call);

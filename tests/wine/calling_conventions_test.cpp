@@ -78,9 +78,10 @@ TEST(CallingConventions, StackRegistersAndResultsAsDeclared) {
             }
         }
     }
-    std::printf("calling conventions: %zu observed calls (%zu exports x %zu stack alignments): stack, registers "
-                "and x87 stack as declared\n",
-                checked, export_list::kExports.size(), std::size(call_frame::kStackMisalignments));
+    std::printf(
+        "calling conventions: %zu observed calls (%zu exports x %zu stack alignments): stack, registers "
+        "and x87 stack as declared\n",
+        checked, export_list::kExports.size(), std::size(call_frame::kStackMisalignments));
 }
 
 }  // namespace

@@ -79,9 +79,10 @@ TEST(CapsLock, ChannelsFollowTheKeyOnAndOff) {
 
     const int presses_back = drive_caps_lock(found_on);
     ASSERT_GE(presses_back, 0) << "Caps Lock could not be put back";
-    std::printf("Caps Lock: found %s; on after %d press(es), channels 1; off after %d, channels 0; "
-                "restored with %d\n",
-                found_on ? "on" : "off", presses_on, presses_off, presses_back);
+    std::printf(
+        "Caps Lock: found %s; on after %d press(es), channels 1; off after %d, channels 0; "
+        "restored with %d\n",
+        found_on ? "on" : "off", presses_on, presses_off, presses_back);
 }
 
 }  // namespace

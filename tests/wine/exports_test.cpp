@@ -40,8 +40,8 @@ TEST(Exports, EveryOrdinalResolvesToItsName) {
     for (std::size_t i = 0; i < kExports.size(); ++i) {
         const export_list::Export &row = kExports[i];
         const std::string name(row.name);
-        const void *by_ordinal = reinterpret_cast<const void *>(
-            GetProcAddress(library_module(), MAKEINTRESOURCEA(row.ordinal)));
+        const void *by_ordinal =
+            reinterpret_cast<const void *>(GetProcAddress(library_module(), MAKEINTRESOURCEA(row.ordinal)));
         EXPECT_EQ(by_ordinal, export_address(name.c_str()))
             << "row " << i << " ordinal " << row.ordinal << " (" << name << ")";
     }

@@ -30,9 +30,10 @@ std::vector<FloatingPointState> states_run_here() {
     std::vector<FloatingPointState> states{hostile::kDefaultState};
     for (const FloatingPointState &state : hostile::kHostileStates) {
         if (hostile::traps_on_rounding(state)) {
-            std::printf("floating point: %s left to the emulated host: it unmasks the precision exception, on "
-                        "which a real CPU traps in any arithmetic\n",
-                        state.name);
+            std::printf(
+                "floating point: %s left to the emulated host: it unmasks the precision exception, on "
+                "which a real CPU traps in any arithmetic\n",
+                state.name);
         } else if (kThirtyTwoBit || !hostile::changes_x87(state)) {
             states.push_back(state);
         }
@@ -63,8 +64,9 @@ TEST(FloatingPointState, NoFlagNoControlChangeSameResults) {
     }
     const bool compare_single_precision = x87_loads_doubles_exactly_at_single_precision();
     if (!compare_single_precision) {
-        std::printf("floating point: this CPU cuts doubles loaded onto the x87 to 24 bits under single "
-                    "precision; results are not compared under x87 0x007F (flags and control words are)\n");
+        std::printf(
+            "floating point: this CPU cuts doubles loaded onto the x87 to 24 bits under single "
+            "precision; results are not compared under x87 0x007F (flags and control words are)\n");
     }
 
     Findings findings;

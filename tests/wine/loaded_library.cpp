@@ -35,9 +35,7 @@ bool load_library(const std::string &path) {
 HMODULE library_module() { return module; }
 const std::string &library_path() { return path_loaded; }
 
-const void *export_address(const char *name) {
-    return reinterpret_cast<const void *>(GetProcAddress(module, name));
-}
+const void *export_address(const char *name) { return reinterpret_cast<const void *>(GetProcAddress(module, name)); }
 
 const void *bound_address(std::string_view name) {
     const export_list::Export *row = export_list::find(name);

@@ -29,20 +29,18 @@ Argument real_bits_argument(std::uint64_t bits) { return {bits}; }
 
 std::ostream &operator<<(std::ostream &out, const ReturnedValue &value) {
     switch (value.kind) {
-        case Result::int32:
-            return out << value.integer;
+        case Result::int32: return out << value.integer;
         case Result::real:
-            return out << std::setprecision(17) << std::bit_cast<double>(value.real_bits) << " (0x"
-                       << std::hex << value.real_bits << std::dec << ")";
+            return out << std::setprecision(17) << std::bit_cast<double>(value.real_bits) << " (0x" << std::hex
+                       << value.real_bits << std::dec << ")";
         case Result::constant_text:
-        case Result::text_copy:
-            return out << '"' << value.text << "\" count " << value.text_count;
+        case Result::text_copy: return out << '"' << value.text << "\" count " << value.text_count;
     }
     return out;
 }
 
 ObservedCall observe_export(const Export &row, Argument first, Argument second, const FloatingPointState &state,
-                        std::uint32_t misalignment) {
+                            std::uint32_t misalignment) {
     std::vector<std::uint32_t> words;
     const Argument arguments[] = {first, second};
     for (std::size_t i = 0; i < row.parameter_count; ++i) pack(row.parameters[i], arguments[i], words);
@@ -58,21 +56,16 @@ ObservedCall observe_export(const Export &row, Argument first, Argument second, 
     call.frame.preserved[1] = kPreservedMarkers[1];
     const std::string name(row.name);
     redivu_observed_call(export_address(name.c_str()), words.data(),
-                      kThirtyTwoBit ? static_cast<std::uint32_t>(words.size()) : 0, &call.frame);
+                         kThirtyTwoBit ? static_cast<std::uint32_t>(words.size()) : 0, &call.frame);
 
     ReturnedValue &value = call.value;
     value.kind = row.result;
     switch (row.result) {
-        case Result::int32:
-            value.integer = static_cast<std::int32_t>(call.frame.integer_result);
-            break;
-        case Result::real:
-            value.real_bits = call.frame.real_result;
-            break;
+        case Result::int32: value.integer = static_cast<std::int32_t>(call.frame.integer_result); break;
+        case Result::real: value.real_bits = call.frame.real_result; break;
         case Result::constant_text:
         case Result::text_copy: {
-            const auto *text = reinterpret_cast<const char *>(
-                static_cast<std::uintptr_t>(call.frame.integer_result));
+            const auto *text = reinterpret_cast<const char *>(static_cast<std::uintptr_t>(call.frame.integer_result));
             value.text = text;
             value.text_count = check::count_before(text);
             break;

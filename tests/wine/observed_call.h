@@ -46,7 +46,7 @@ struct ObservedCall {
 // Calls `row` (resolved by name) with the arguments its parameters take,
 // under `state`, `misalignment` bytes below a 16-byte boundary (32-bit).
 ObservedCall observe_export(const Export &row, Argument first, Argument second, const FloatingPointState &state,
-                        std::uint32_t misalignment = 0);
+                            std::uint32_t misalignment = 0);
 
 // Values put in the callee-saved registers before each observed call.
 inline constexpr std::uint64_t kPreservedMarkers[2] = {0x5EB05EB0, 0x51E551E5};

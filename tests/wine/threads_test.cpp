@@ -7,8 +7,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <sstream>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -105,10 +105,11 @@ TEST(Threads, EightThreadsGetTheSingleThreadResults) {
         for (const std::string &line : workers[t].wrong) ADD_FAILURE() << "thread " << t << ": " << line;
     }
     EXPECT_EQ(made, static_cast<std::size_t>(kThreads) * kRounds * calls.size());
-    std::printf("threads: %d threads x %d rounds x %zu calls = %zu calls in %.0f ms, all equal to the "
-                "single-thread results: %s (%zu copies overtaken by at least %llu others before they were read)\n",
-                kThreads, kRounds, calls.size(), made, elapsed, ::testing::Test::HasFailure() ? "no" : "yes",
-                overtaken_copies, static_cast<unsigned long long>(kCopiesKeptIntact));
+    std::printf(
+        "threads: %d threads x %d rounds x %zu calls = %zu calls in %.0f ms, all equal to the "
+        "single-thread results: %s (%zu copies overtaken by at least %llu others before they were read)\n",
+        kThreads, kRounds, calls.size(), made, elapsed, ::testing::Test::HasFailure() ? "no" : "yes", overtaken_copies,
+        static_cast<unsigned long long>(kCopiesKeptIntact));
 }
 
 }  // namespace

@@ -50,17 +50,13 @@ struct NameExports {
 NameExports name_exports(Kind kind) {
     switch (kind) {
         case Kind::analog_input:
-            return {exported<"stdnead">(), exported<"cnead">(), exported<"stdneadouble">(),
-                    exported<"cneadouble">()};
+            return {exported<"stdnead">(), exported<"cnead">(), exported<"stdneadouble">(), exported<"cneadouble">()};
         case Kind::analog_output:
-            return {exported<"stdnsad">(), exported<"cnsad">(), exported<"stdnsadouble">(),
-                    exported<"cnsadouble">()};
+            return {exported<"stdnsad">(), exported<"cnsad">(), exported<"stdnsadouble">(), exported<"cnsadouble">()};
         case Kind::binary_input:
-            return {exported<"stdneb">(), exported<"cneb">(), exported<"stdnebdouble">(),
-                    exported<"cnebdouble">()};
+            return {exported<"stdneb">(), exported<"cneb">(), exported<"stdnebdouble">(), exported<"cnebdouble">()};
         case Kind::binary_output:
-            return {exported<"stdnsb">(), exported<"cnsb">(), exported<"stdnsbdouble">(),
-                    exported<"cnsbdouble">()};
+            return {exported<"stdnsb">(), exported<"cnsb">(), exported<"stdnsbdouble">(), exported<"cnsbdouble">()};
     }
     return {};
 }

@@ -35,9 +35,9 @@ const ChannelKindInfo *find_channel_kind(std::string_view name);
 // A text handed out by the library: its bytes and the count stored before it.
 struct LibraryText {
     bool is_null = false;
-    std::string utf8;           // the Windows-1252 bytes converted for display
-    std::size_t length = 0;     // bytes up to the NUL
-    std::uint32_t count = 0;    // the 32-bit little-endian count just before the text
+    std::string utf8;         // the Windows-1252 bytes converted for display
+    std::size_t length = 0;   // bytes up to the NUL
+    std::uint32_t count = 0;  // the 32-bit little-endian count just before the text
 };
 
 // Reads a text the library returned; a null address is reported, not followed.
@@ -77,8 +77,8 @@ StandardFamily bind_standard_family(const DynamicLibrary &library, std::vector<s
 
 struct ChannelRow {
     std::int32_t channel;
-    std::string name;    // UTF-8
-    double value = 0;    // inputs only
+    std::string name;  // UTF-8
+    double value = 0;  // inputs only
 };
 
 struct KindTable {
@@ -107,17 +107,17 @@ void refresh_inputs(const StandardFamily &family, Snapshot &snapshot);
 struct WriteRequest {
     const ChannelKindInfo *kind = nullptr;  // an output kind
     std::int32_t channel = 0;
-    double analog_value = 0;                // used for analog outputs
-    std::int32_t binary_value = 0;          // used for binary outputs
-    std::string value_text;                 // as it was typed
+    double analog_value = 0;        // used for analog outputs
+    std::int32_t binary_value = 0;  // used for binary outputs
+    std::string value_text;         // as it was typed
 };
 
 struct WriteOutcome {
     const ChannelKindInfo *kind;
     std::int32_t channel;
-    std::string name;        // the channel's name, UTF-8
+    std::string name;  // the channel's name, UTF-8
     std::string value_text;
-    std::string function;    // the export that was called
+    std::string function;  // the export that was called
     CallResult result;
 };
 

@@ -9,8 +9,7 @@
 namespace redivu::probe {
 namespace {
 
-constexpr char kDescription[] =
-    "redivu-probe: loads a redivu_syst_Kv driver library and shows its apparatus.";
+constexpr char kDescription[] = "redivu-probe: loads a redivu_syst_Kv driver library and shows its apparatus.";
 
 constexpr char kFooter[] =
     "Without a mode option the title, the detail and every named channel are shown, with\n"
@@ -44,8 +43,8 @@ std::string quoted(std::string_view text) {
 
 std::string refusal(std::string_view argument, std::string_view text, std::string_view problem,
                     std::string_view accepted) {
-    return std::string(argument) + " " + quoted(text) + ": " + std::string(problem) + "; accepted: " +
-           std::string(accepted);
+    return std::string(argument) + " " + quoted(text) + ": " + std::string(problem) +
+           "; accepted: " + std::string(accepted);
 }
 
 // from_chars takes no "+": one leading plus sign is read as a user means it.
@@ -74,7 +73,8 @@ bool split_set_arguments(int argc, char **argv, std::vector<char *> &rest, std::
         set_given = true;
         const int available = std::min(kSetArgumentCount, argc - 1 - i);
         if (available < kSetArgumentCount) {
-            error = "--set: needs KIND CHANNEL VALUE, got " + std::to_string(available) + " argument(s); accepted: "
+            error = "--set: needs KIND CHANNEL VALUE, got " + std::to_string(available) +
+                    " argument(s); accepted: "
                     "--set analog-out|binary-out CHANNEL VALUE";
             return false;
         }
@@ -143,8 +143,8 @@ bool read_double(std::string_view argument, std::string_view text, double &numbe
     return true;
 }
 
-bool read_write_request(std::string_view kind, std::string_view channel, std::string_view value,
-                        WriteRequest &request, std::string &error) {
+bool read_write_request(std::string_view kind, std::string_view channel, std::string_view value, WriteRequest &request,
+                        std::string &error) {
     request.kind = find_channel_kind(kind);
     if (request.kind == nullptr || request.kind->is_input) {
         error = refusal("--set KIND", kind, request.kind == nullptr ? "not a channel kind" : "not an output kind",
@@ -154,10 +154,9 @@ bool read_write_request(std::string_view kind, std::string_view channel, std::st
     if (!read_whole_number("--set CHANNEL", channel, kInt32Lowest, kInt32Highest, request.channel, error)) {
         return false;
     }
-    const bool value_read = request.kind->is_analog
-                                ? read_double("--set VALUE", value, request.analog_value, error)
-                                : read_whole_number("--set VALUE", value, kInt32Lowest, kInt32Highest,
-                                                    request.binary_value, error);
+    const bool value_read = request.kind->is_analog ? read_double("--set VALUE", value, request.analog_value, error)
+                                                    : read_whole_number("--set VALUE", value, kInt32Lowest,
+                                                                        kInt32Highest, request.binary_value, error);
     if (!value_read) return false;
     request.value_text = value;
     return true;
@@ -170,8 +169,8 @@ ParseOutcome parse_command_line(int argc, char **argv, Options &options, std::st
     // not a Windows-style option (CLI11's default on Windows).
     app.allow_windows_style_options(false);
 
-    auto *library = app.add_option("library", options.library,
-                                   "Path of the driver library (default: the one beside this program)");
+    auto *library =
+        app.add_option("library", options.library, "Path of the driver library (default: the one beside this program)");
     std::string max_text = std::to_string(options.max_channels);
     app.add_option("--max", max_text, "List at most N channels of each kind (0 to 1048576)")
         ->type_name("N")
@@ -200,8 +199,8 @@ ParseOutcome parse_command_line(int argc, char **argv, Options &options, std::st
         ->expected(kSetArgumentCount);
 
     bool check_requested = false;
-    auto *check = app.add_flag("--check", check_requested,
-                               "Look up all 44 exports and call each once with a harmless argument");
+    auto *check =
+        app.add_flag("--check", check_requested, "Look up all 44 exports and call each once with a harmless argument");
     app.add_flag("--allow-tray", options.allow_tray,
                  "Let --check write output 0 of both kinds (it drives the CD tray: value 0 closes it)")
         ->needs(check);
@@ -238,8 +237,7 @@ ParseOutcome parse_command_line(int argc, char **argv, Options &options, std::st
         !read_whole_number("--count", count_text, 0, kInt32Highest, options.watch.refreshes, error)) {
         return refuse(error);
     }
-    if (set_given &&
-        !read_write_request(set_arguments[0], set_arguments[1], set_arguments[2], options.write, error)) {
+    if (set_given && !read_write_request(set_arguments[0], set_arguments[1], set_arguments[2], options.write, error)) {
         return refuse(error);
     }
 

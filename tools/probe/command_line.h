@@ -13,10 +13,10 @@ namespace redivu::probe {
 
 enum ExitCode : int {
     kExitSuccess = 0,
-    kExitFailure = 1,            // anything unexpected, e.g. output could not be written
-    kExitUsage = 2,              // bad arguments: one line says which and why, then the usage
-    kExitLibraryNotLoaded = 3,   // the system refused to load the library
-    kExitExportsMissing = 4,     // the library lacks exports the request needs
+    kExitFailure = 1,           // anything unexpected, e.g. output could not be written
+    kExitUsage = 2,             // bad arguments: one line says which and why, then the usage
+    kExitLibraryNotLoaded = 3,  // the system refused to load the library
+    kExitExportsMissing = 4,    // the library lacks exports the request needs
 };
 
 inline constexpr std::int32_t kDefaultMaxChannels = 16;
@@ -41,9 +41,9 @@ struct Options {
 };
 
 enum class ParseOutcome {
-    run,         // `options` is filled in
-    show_help,   // `text` is the help
-    bad_usage,   // `text` is one line naming the argument and what is accepted, then the usage
+    run,        // `options` is filled in
+    show_help,  // `text` is the help
+    bad_usage,  // `text` is one line naming the argument and what is accepted, then the usage
 };
 
 ParseOutcome parse_command_line(int argc, char **argv, Options &options, std::string &text);
@@ -57,7 +57,7 @@ bool read_whole_number(std::string_view argument, std::string_view text, std::in
 bool read_double(std::string_view argument, std::string_view text, double &number, std::string &error);
 
 // KIND CHANNEL VALUE of --set.
-bool read_write_request(std::string_view kind, std::string_view channel, std::string_view value,
-                        WriteRequest &request, std::string &error);
+bool read_write_request(std::string_view kind, std::string_view channel, std::string_view value, WriteRequest &request,
+                        std::string &error);
 
 }  // namespace redivu::probe

@@ -26,19 +26,20 @@ std::string describe_argument(double value) { return format_double_argument(valu
 void call_export(void *address, const Export &row, std::int32_t output_channel, CheckedExport &entry) {
     // Two parameters: an output write (channel, value); one: a read or a name.
     const std::int32_t values[2] = {row.parameter_count == 2 ? output_channel : kHarmlessChannel, kWrittenValue};
-    export_list::with_function_type(row, [&]<Convention c, typename R, typename... P>(
-                                             export_list::FunctionType<c, R, P...> type) {
-        const auto function = reinterpret_cast<typename decltype(type)::Pointer>(address);
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            const std::string described[] = {describe_argument(static_cast<P>(values[I]))..., ""};
-            entry.call = std::string(row.name) + "(";
-            for (std::size_t i = 0; i + 1 < std::size(described); ++i) {
-                entry.call += (i == 0 ? "" : ", ") + described[i];
+    export_list::with_function_type(
+        row, [&]<Convention c, typename R, typename... P>(export_list::FunctionType<c, R, P...> type) {
+            const auto function = reinterpret_cast<typename decltype(type)::Pointer>(address);
+            [&]<std::size_t... I>(std::index_sequence<I...>) {
+                const std::string described[] = {describe_argument(static_cast<P>(values[I]))..., ""};
+                entry.call = std::string(row.name) + "(";
+                for (std::size_t i = 0; i + 1 < std::size(described); ++i) {
+                    entry.call += (i == 0 ? "" : ", ") + described[i];
+                }
+                entry.call += ")";
+                entry.result = to_call_result(function(static_cast<P>(values[I])...));
             }
-            entry.call += ")";
-            entry.result = to_call_result(function(static_cast<P>(values[I])...));
-        }(std::index_sequence_for<P...>{});
-    });
+            (std::index_sequence_for<P...>{});
+        });
 }
 
 }  // namespace

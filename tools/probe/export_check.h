@@ -14,7 +14,7 @@ namespace redivu::probe {
 struct CheckedExport {
     std::string name;
     bool found = false;
-    std::string call;   // the call made, e.g. "stdead(1)"; empty when missing
+    std::string call;  // the call made, e.g. "stdead(1)"; empty when missing
     CallResult result;
 };
 

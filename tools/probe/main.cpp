@@ -11,8 +11,8 @@
 #include "tools/probe/apparatus.h"
 #include "tools/probe/command_line.h"
 #include "tools/probe/export_check.h"
-#include "tools/probe/report.h"
 #include "tools/probe/platform.h"
+#include "tools/probe/report.h"
 #include "tools/probe/watch.h"
 
 namespace redivu::probe {
@@ -42,8 +42,7 @@ std::filesystem::path default_library() {
 }
 
 std::filesystem::path library_path(const Options &options) {
-    const std::filesystem::path chosen =
-        options.library.empty() ? default_library() : path_from_utf8(options.library);
+    const std::filesystem::path chosen = options.library.empty() ? default_library() : path_from_utf8(options.library);
     // Absolute, so that a bare file name is never looked up in system folders.
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(chosen, error);

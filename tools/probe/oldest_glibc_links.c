@@ -39,7 +39,10 @@
 
 /* OLD(name) is the C library's `name` at its first version. */
 #define OLD(name) old_##name
-#define BIND_OLD(name) __asm__(".symver " "old_" #name ", " #name "@" FIRST_GLIBC)
+#define BIND_OLD(name) \
+    __asm__(           \
+        ".symver "     \
+        "old_" #name ", " #name "@" FIRST_GLIBC)
 
 /* Start-up. Since glibc 2.34 the start-up file leaves running the program's
  * constructors to __libc_start_main and passes no function for it; the

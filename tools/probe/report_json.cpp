@@ -47,9 +47,9 @@ std::string json_view(const Snapshot &snapshot) {
 }
 
 std::string json_write(const WriteOutcome &outcome) {
-    const json document = {{"kind", outcome.kind->option_name}, {"channel", outcome.channel},
-                           {"name", outcome.name},               {"value", outcome.value_text},
-                           {"function", outcome.function},       {"result", result_json(outcome.result)}};
+    const json document = {
+        {"kind", outcome.kind->option_name}, {"channel", outcome.channel},   {"name", outcome.name},
+        {"value", outcome.value_text},       {"function", outcome.function}, {"result", result_json(outcome.result)}};
     return document.dump(kIndentWidth);
 }
 

@@ -46,8 +46,8 @@ void render_table(const KindTable &table, std::vector<std::string> &lines) {
     lines.push_back(heading);
 
     for (const ChannelRow &row : table.rows) {
-        std::string line = std::string(kIndent) + pad_left(std::to_string(row.channel), channel_width) +
-                           std::string(kColumnGap, ' ');
+        std::string line =
+            std::string(kIndent) + pad_left(std::to_string(row.channel), channel_width) + std::string(kColumnGap, ' ');
         if (table.kind->is_input) {
             line += pad_right(row.name, name_width + kColumnGap) + format_value(*table.kind, row.value);
         } else {
@@ -95,9 +95,8 @@ std::string render_inputs_line(const Snapshot &snapshot) {
 }
 
 std::string render_write(const WriteOutcome &outcome) {
-    return std::string(outcome.kind->option_name) + " " + std::to_string(outcome.channel) + " (" +
-           outcome.name + ") <- " + outcome.value_text + ": " + outcome.function + " returned " +
-           describe_result(outcome.result);
+    return std::string(outcome.kind->option_name) + " " + std::to_string(outcome.channel) + " (" + outcome.name +
+           ") <- " + outcome.value_text + ": " + outcome.function + " returned " + describe_result(outcome.result);
 }
 
 std::vector<std::string> render_check(const CheckReport &report) {
@@ -107,8 +106,9 @@ std::vector<std::string> render_check(const CheckReport &report) {
     for (const CheckedExport &entry : report.exports) name_width = std::max(name_width, entry.name.size());
     for (const CheckedExport &entry : report.exports) {
         std::string line = std::string(kIndent) + (entry.found ? "found    " : "MISSING  ") + entry.name;
-        if (entry.found) line += std::string(name_width - entry.name.size() + kColumnGap, ' ') + entry.call +
-                                 " = " + describe_result(entry.result);
+        if (entry.found)
+            line += std::string(name_width - entry.name.size() + kColumnGap, ' ') + entry.call + " = " +
+                    describe_result(entry.result);
         lines.push_back(line);
     }
     lines.push_back(std::to_string(report.found_count()) + " of " + std::to_string(report.exports.size()) +

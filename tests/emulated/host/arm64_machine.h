@@ -12,7 +12,7 @@
 namespace redivu::emulated {
 
 class Arm64Machine : public GuestMachine {
-  public:
+public:
     // What a stub leaves in the upper half of x0 above a 32-bit result: the
     // convention leaves those bits unspecified, so the library must not read them.
     static constexpr std::uint64_t kUpperResultGarbage = 0xA5A5A5A500000000;

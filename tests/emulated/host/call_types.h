@@ -33,8 +33,8 @@ struct WideFrameAccess {
 
 struct CallOutcome {
     std::uint32_t eax = 0;
-    int x87_depth_change = 0;     // values the callee left on the x87 stack
-    bool st0_exact = false;       // ST0 holds exactly a double (read when depth_change > 0)
+    int x87_depth_change = 0;  // values the callee left on the x87 stack
+    bool st0_exact = false;    // ST0 holds exactly a double (read when depth_change > 0)
     std::uint64_t st0_bits = 0;
     std::int32_t bytes_removed = 0;  // argument bytes the callee popped
     bool ebx_kept = false, esi_kept = false, edi_kept = false, ebp_kept = false;

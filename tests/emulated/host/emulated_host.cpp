@@ -94,12 +94,14 @@ std::uint32_t EmulatedHost::process_detach() { return announce(kDllProcessDetach
 std::uint32_t EmulatedHost::announce(std::uint32_t reason, int thread) {
     if (is_arm64()) {
         const Arm64Outcome outcome = call_arm64_address(
-            module_.entry_point, RegisterArguments().pointer(module_.base).i32(static_cast<std::int32_t>(reason)).pointer(0));
+            module_.entry_point,
+            RegisterArguments().pointer(module_.base).i32(static_cast<std::int32_t>(reason)).pointer(0));
         return static_cast<std::uint32_t>(outcome.x0);
     }
     if (is_x64()) {
         const X64Outcome outcome = call_x64_address(
-            module_.entry_point, RegisterArguments().pointer(module_.base).i32(static_cast<std::int32_t>(reason)).pointer(0));
+            module_.entry_point,
+            RegisterArguments().pointer(module_.base).i32(static_cast<std::int32_t>(reason)).pointer(0));
         return static_cast<std::uint32_t>(outcome.rax);
     }
     CallSetup setup;
@@ -125,8 +127,7 @@ std::uint64_t EmulatedHost::export_address(const std::string &name) const {
     return found->second;
 }
 
-CallOutcome EmulatedHost::call(const std::string &name, const Arguments &arguments,
-                               const CallSetup &setup) {
+CallOutcome EmulatedHost::call(const std::string &name, const Arguments &arguments, const CallSetup &setup) {
     try {
         return call_address(export_address(name), arguments, setup);
     } catch (const std::runtime_error &error) {
@@ -151,8 +152,7 @@ void EmulatedHost::on_stack_access(uc_engine *, uc_mem_type, std::uint64_t addre
         {static_cast<std::uint32_t>(address) % kWideAccess, static_cast<std::uint32_t>(size)});
 }
 
-CallOutcome EmulatedHost::call_address(std::uint64_t address, const Arguments &arguments,
-                                       const CallSetup &setup) {
+CallOutcome EmulatedHost::call_address(std::uint64_t address, const Arguments &arguments, const CallSetup &setup) {
     X86Machine &m = machine();
     m.switch_to(setup.thread);
     const GuestThread &thread = m.current_thread();
@@ -160,9 +160,8 @@ CallOutcome EmulatedHost::call_address(std::uint64_t address, const Arguments &a
     const auto argument_bytes = static_cast<std::uint32_t>(4 * words.size());
     if (setup.entry_stack_offset % 4 != 0 || setup.entry_stack_offset >= kStackAlignment)
         throw std::runtime_error("entry stack offset must be 0, 4, 8 or 12");
-    const std::uint32_t entry_esp =
-        ((thread.stack_top - kStackHeadroom - argument_bytes) & ~(kStackAlignment - 1)) - kStackAlignment +
-        setup.entry_stack_offset;
+    const std::uint32_t entry_esp = ((thread.stack_top - kStackHeadroom - argument_bytes) & ~(kStackAlignment - 1)) -
+                                    kStackAlignment + setup.entry_stack_offset;
     m.write32(entry_esp, layout::kReturnSentinel);
     if (!words.empty()) m.write(entry_esp + 4, words.data(), argument_bytes);
     const std::uint32_t caller_esp = entry_esp + 4;  // after the caller pushed the arguments
@@ -256,11 +255,13 @@ std::vector<PreservedRegister> preserved_registers(const Arm64Machine &m, std::u
     std::vector<PreservedRegister> registers;
     registers.push_back({"x18", UC_ARM64_REG_X18, m.thread_block()});
     for (int i = kFirstPreservedX; i <= kLastPreservedX; ++i)
-        registers.push_back({"x" + std::to_string(i), Arm64Machine::x(i), kPreservedSentinel | static_cast<std::uint64_t>(i)});
+        registers.push_back(
+            {"x" + std::to_string(i), Arm64Machine::x(i), kPreservedSentinel | static_cast<std::uint64_t>(i)});
     registers.push_back({"fp", UC_ARM64_REG_FP, kPreservedSentinel | 29});
     registers.push_back({"sp", UC_ARM64_REG_SP, entry_sp});
     for (int i = kFirstPreservedD; i <= kLastPreservedD; ++i)
-        registers.push_back({"d" + std::to_string(i), Arm64Machine::d(i), kFloatPreservedSentinel | static_cast<std::uint64_t>(i)});
+        registers.push_back(
+            {"d" + std::to_string(i), Arm64Machine::d(i), kFloatPreservedSentinel | static_cast<std::uint64_t>(i)});
     return registers;
 }
 
@@ -346,8 +347,7 @@ std::uint64_t read_preserved(X64Machine &m, const X64Preserved &r) {
 
 }  // namespace
 
-X64Outcome EmulatedHost::call_x64(const std::string &name, const RegisterArguments &arguments,
-                                  const X64Setup &setup) {
+X64Outcome EmulatedHost::call_x64(const std::string &name, const RegisterArguments &arguments, const X64Setup &setup) {
     try {
         return call_x64_address(export_address(name), arguments, setup);
     } catch (const std::runtime_error &error) {
@@ -362,15 +362,14 @@ X64Outcome EmulatedHost::call_x64_address(std::uint64_t address, const RegisterA
     // shadow space of the four register arguments above it.
     const std::uint64_t entry_rsp = ((m.stack_top() - kX64StackHeadroom) & ~std::uint64_t{15}) - 8;
     m.write64(entry_rsp, layout::kReturnSentinel);
-    for (const int id : {UC_X86_REG_RAX, UC_X86_REG_RCX, UC_X86_REG_RDX, UC_X86_REG_R8, UC_X86_REG_R9,
-                         UC_X86_REG_R10, UC_X86_REG_R11})
+    for (const int id :
+         {UC_X86_REG_RAX, UC_X86_REG_RCX, UC_X86_REG_RDX, UC_X86_REG_R8, UC_X86_REG_R9, UC_X86_REG_R10, UC_X86_REG_R11})
         m.set_reg(id, kX64ScratchGarbage);
     for (int i = 0; i < 16; ++i) m.set_xmm_low(i, kX64ScratchGarbage);
     std::vector<X64Preserved> preserved;
-    const std::pair<const char *, int> general[] = {{"rbx", UC_X86_REG_RBX}, {"rbp", UC_X86_REG_RBP},
-                                                    {"rdi", UC_X86_REG_RDI}, {"rsi", UC_X86_REG_RSI},
-                                                    {"r12", UC_X86_REG_R12}, {"r13", UC_X86_REG_R13},
-                                                    {"r14", UC_X86_REG_R14}, {"r15", UC_X86_REG_R15}};
+    const std::pair<const char *, int> general[] = {
+        {"rbx", UC_X86_REG_RBX}, {"rbp", UC_X86_REG_RBP}, {"rdi", UC_X86_REG_RDI}, {"rsi", UC_X86_REG_RSI},
+        {"r12", UC_X86_REG_R12}, {"r13", UC_X86_REG_R13}, {"r14", UC_X86_REG_R14}, {"r15", UC_X86_REG_R15}};
     std::uint64_t tag = 1;
     for (const auto &[name, id] : general) preserved.push_back({name, id, kX64PreservedSentinel | tag++});
     preserved.push_back({"rsp", UC_X86_REG_RSP, entry_rsp + 8});
@@ -393,8 +392,8 @@ X64Outcome EmulatedHost::call_x64_address(std::uint64_t address, const RegisterA
             m.set_xmm_low(static_cast<int>(i), all[i].bits);
         } else {
             // An int32 fills only the lower half; the upper half stays garbage.
-            const std::uint64_t value = all[i].kind == ArgumentKind::int32 ? kUpperArgumentGarbage | all[i].bits
-                                                                           : all[i].bits;
+            const std::uint64_t value =
+                all[i].kind == ArgumentKind::int32 ? kUpperArgumentGarbage | all[i].bits : all[i].bits;
             m.set_reg(kIntegerRegisters[i], value);
         }
     }

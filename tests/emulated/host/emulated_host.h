@@ -11,13 +11,13 @@
 #include <memory>
 #include <string>
 
-#include "tests/emulated/host/register_call_types.h"
 #include "tests/emulated/host/arm64_machine.h"
 #include "tests/emulated/host/call_types.h"
 #include "tests/emulated/host/import_stubs.h"
 #include "tests/emulated/host/instruction_counter.h"
 #include "tests/emulated/host/pe_loader.h"
 #include "tests/emulated/host/platform_fakes.h"
+#include "tests/emulated/host/register_call_types.h"
 #include "tests/emulated/host/runtime_stubs.h"
 #include "tests/emulated/host/x64_machine.h"
 #include "tests/emulated/host/x86_machine.h"
@@ -63,18 +63,15 @@ public:
 
     std::uint64_t export_address(const std::string &name) const;
     // 32-bit x86 DLLs.
-    CallOutcome call(const std::string &name, const Arguments &arguments,
-                     const CallSetup &setup = {});
-    CallOutcome call_address(std::uint64_t address, const Arguments &arguments,
-                             const CallSetup &setup = {});
+    CallOutcome call(const std::string &name, const Arguments &arguments, const CallSetup &setup = {});
+    CallOutcome call_address(std::uint64_t address, const Arguments &arguments, const CallSetup &setup = {});
     // ARM64 DLLs.
     Arm64Outcome call_arm64(const std::string &name, const RegisterArguments &arguments, const Arm64Setup &setup = {});
     Arm64Outcome call_arm64_address(std::uint64_t address, const RegisterArguments &arguments,
                                     const Arm64Setup &setup = {});
     // x64 DLLs.
     X64Outcome call_x64(const std::string &name, const RegisterArguments &arguments, const X64Setup &setup = {});
-    X64Outcome call_x64_address(std::uint64_t address, const RegisterArguments &arguments,
-                                const X64Setup &setup = {});
+    X64Outcome call_x64_address(std::uint64_t address, const RegisterArguments &arguments, const X64Setup &setup = {});
 
     // Copies bytes into guest scratch memory and returns their address.
     std::uint32_t put_scratch(const void *bytes, std::uint32_t size);

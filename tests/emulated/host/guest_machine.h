@@ -15,7 +15,7 @@
 namespace redivu::emulated {
 
 class GuestMachine {
-  public:
+public:
     virtual ~GuestMachine();
     GuestMachine(const GuestMachine &) = delete;
     GuestMachine &operator=(const GuestMachine &) = delete;
@@ -46,10 +46,10 @@ class GuestMachine {
     // where the convention has the callee do so.
     virtual std::vector<std::uint8_t> stub_return(std::uint16_t argument_bytes) const = 0;
 
-  protected:
+protected:
     GuestMachine(uc_arch arch, uc_mode mode);
 
-  private:
+private:
     uc_engine *engine_ = nullptr;
 };
 

@@ -13,8 +13,8 @@ constexpr std::uint32_t kMaxSlots = layout::kStubRegionSize / layout::kStubSlotB
 
 ImportStubs::ImportStubs(GuestMachine &machine) : machine_(machine) {
     machine_.map(layout::kStubBase, layout::kStubRegionSize, UC_PROT_READ | UC_PROT_EXEC);
-    check_uc(uc_hook_add(machine_.engine(), &hook_, UC_HOOK_CODE, reinterpret_cast<void *>(&ImportStubs::on_code),
-                         this, layout::kStubBase, layout::kStubBase + layout::kStubRegionSize - 1),
+    check_uc(uc_hook_add(machine_.engine(), &hook_, UC_HOOK_CODE, reinterpret_cast<void *>(&ImportStubs::on_code), this,
+                         layout::kStubBase, layout::kStubBase + layout::kStubRegionSize - 1),
              "add stub hook");
 }
 
@@ -48,7 +48,8 @@ std::uint64_t ImportStubs::resolve(const std::string &dll, const std::string &na
         address = place(definition->second);
     } else {
         const std::string missing = dll + "!" + key;
-        address = place(Definition{0, [this, missing](StubCall &) { fail("call to an import without a stub: " + missing); }, {}});
+        address = place(
+            Definition{0, [this, missing](StubCall &) { fail("call to an import without a stub: " + missing); }, {}});
     }
     placed_[key] = address;
     return address;

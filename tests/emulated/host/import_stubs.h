@@ -1,10 +1,9 @@
 // Imported functions, resolved by name to stubs in guest memory. A stub slot
 // holds the machine's return instruction (on x86 one that removes the stub's
 // argument bytes); a hook on the slot runs the stub's C++ handler first, which
-// reads the arguments and sets the result as the machine's convention says. A stub may instead carry real guest code (for
-// a runtime helper that calls back into the library). An import that has no
-// stub still gets a slot: calling it stops the emulation and the call fails,
-// naming the import.
+// reads the arguments and sets the result as the machine's convention says. A stub may instead carry real guest code
+// (for a runtime helper that calls back into the library). An import that has no stub still gets a slot: calling it
+// stops the emulation and the call fails, naming the import.
 #pragma once
 
 #include <cstdint>

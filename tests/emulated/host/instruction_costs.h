@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/emulated/host/emulated_host.h"
 #include "exports/export_list.h"
+#include "tests/emulated/host/emulated_host.h"
 
 namespace redivu::emulated {
 

@@ -9,8 +9,8 @@ InstructionCounter::InstructionCounter(GuestMachine &machine, const ImportStubs 
     : machine_(machine), stubs_(stubs) {
     if (cs_open(machine.disassembler_arch(), machine.disassembler_mode(), &disassembler_) != CS_ERR_OK)
         throw std::runtime_error("cs_open failed");
-    check_uc(uc_hook_add(machine_.engine(), &hook_, UC_HOOK_BLOCK, reinterpret_cast<void *>(&InstructionCounter::on_block),
-                         this, 1, 0),
+    check_uc(uc_hook_add(machine_.engine(), &hook_, UC_HOOK_BLOCK,
+                         reinterpret_cast<void *>(&InstructionCounter::on_block), this, 1, 0),
              "add block hook");
 }
 

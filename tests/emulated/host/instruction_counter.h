@@ -11,8 +11,8 @@
 #include <map>
 #include <utility>
 
-#include "tests/emulated/host/import_stubs.h"
 #include "tests/emulated/host/guest_machine.h"
+#include "tests/emulated/host/import_stubs.h"
 
 namespace redivu::emulated {
 

@@ -13,9 +13,7 @@ constexpr std::uint32_t kSectionWritable = 0x80000000;
 // The module's TLS index: it is the only module with static TLS in this host.
 constexpr std::uint32_t kModuleTlsIndex = 0;
 
-std::uint32_t pages(std::uint32_t size) {
-    return (size + layout::kPageSize - 1) & ~(layout::kPageSize - 1);
-}
+std::uint32_t pages(std::uint32_t size) { return (size + layout::kPageSize - 1) & ~(layout::kPageSize - 1); }
 
 std::uint32_t protection_of(std::uint32_t characteristics) {
     std::uint32_t protection = UC_PROT_NONE;
@@ -51,7 +49,8 @@ LoadedModule load_module(GuestMachine &machine, const PeImage &image, std::uint6
     if (image.machine() != machine.pe_machine())
         throw std::runtime_error("the image is for another machine than this host's");
     const bool wide = machine.pe_machine() != PeImage::kMachineI386;
-    if (image.is_pe32_plus() != wide) throw std::runtime_error("a PE32 image on a 64-bit machine or a PE32+ one on x86");
+    if (image.is_pe32_plus() != wide)
+        throw std::runtime_error("a PE32 image on a 64-bit machine or a PE32+ one on x86");
     const std::uint64_t delta = base - image.preferred_base();
     if (wide) {
         if (image.tls()) throw std::runtime_error("static TLS in a PE32+ image: this host has none to give");
@@ -70,9 +69,9 @@ LoadedModule load_module(GuestMachine &machine, const PeImage &image, std::uint6
     for (const PeSection &section : image.sections()) {
         const std::uint32_t section_size = pages(section.virtual_size);
         if (section_size == 0) continue;
-        check_uc(uc_mem_protect(machine.engine(), base + section.rva, section_size,
-                                protection_of(section.characteristics)),
-                 "protect section");
+        check_uc(
+            uc_mem_protect(machine.engine(), base + section.rva, section_size, protection_of(section.characteristics)),
+            "protect section");
     }
 
     LoadedModule module{base, base + image.entry_rva(), {}, {}, std::nullopt};

@@ -27,7 +27,7 @@ struct LoadedModule {
     std::uint64_t entry_point;
     std::map<std::string, std::uint64_t> exports;  // name -> address
     std::vector<std::uint32_t> tls_callbacks;
-    std::optional<PeTlsDirectory> tls;            // addresses already relocated
+    std::optional<PeTlsDirectory> tls;  // addresses already relocated
 };
 
 // Throws std::runtime_error unless `image` is a DLL of the machine's kind:

@@ -31,8 +31,8 @@ class PlatformFakes {
 public:
     std::uint32_t tick_count = 0;
     SystemTime system_time{};
-    std::uint16_t key_state = 0;      // GetKeyState's SHORT, sign-extended into EAX (w0 on ARM64)
-    std::uint32_t mci_result = 0;     // what mciSendStringA reports
+    std::uint16_t key_state = 0;   // GetKeyState's SHORT, sign-extended into EAX (w0 on ARM64)
+    std::uint32_t mci_result = 0;  // what mciSendStringA reports
     std::vector<PlatformCall> calls;
 
     void install(ImportStubs &stubs);

@@ -22,13 +22,13 @@ struct RegisterArgument {
 };
 
 class RegisterArguments {
-  public:
+public:
     RegisterArguments &i32(std::int32_t value) { return add({ArgumentKind::int32, static_cast<std::uint32_t>(value)}); }
     RegisterArguments &pointer(std::uint64_t value) { return add({ArgumentKind::pointer, value}); }
     RegisterArguments &f64(double value) { return add({ArgumentKind::real, std::bit_cast<std::uint64_t>(value)}); }
     const std::vector<RegisterArgument> &all() const { return arguments_; }
 
-  private:
+private:
     RegisterArguments &add(RegisterArgument argument) {
         arguments_.push_back(argument);
         return *this;

@@ -105,13 +105,12 @@ void install_thread_helpers(ImportStubs &stubs) {
         call.set_result(1);
     });
     // One emulated thread runs at a time: a critical section never waits.
-    for (const char *name : {"InitializeCriticalSection", "EnterCriticalSection", "LeaveCriticalSection",
-                             "DeleteCriticalSection"}) {
+    for (const char *name :
+         {"InitializeCriticalSection", "EnterCriticalSection", "LeaveCriticalSection", "DeleteCriticalSection"}) {
         stubs.define(name, 4, [](StubCall &) {});
     }
     stubs.define("InitializeCriticalSectionAndSpinCount", 8, [](StubCall &call) { call.set_result(1); });
-    stubs.define("GetCurrentThreadId", 0,
-                 [](StubCall &call) { call.set_result(x86(call).current_thread().id); });
+    stubs.define("GetCurrentThreadId", 0, [](StubCall &call) { call.set_result(x86(call).current_thread().id); });
     stubs.define("GetLastError", 0, [](StubCall &call) {
         call.set_result(call.machine().read32(x86(call).current_thread().teb + X86Machine::kTebLastError));
     });

@@ -11,7 +11,7 @@
 namespace redivu::emulated {
 
 class X64Machine : public GuestMachine {
-  public:
+public:
     // What a stub leaves in the upper half of rax above a 32-bit result.
     static constexpr std::uint64_t kUpperResultGarbage = 0xA5A5A5A500000000;
 

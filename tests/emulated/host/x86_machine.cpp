@@ -90,8 +90,9 @@ GuestThread &X86Machine::add_thread() {
     if (index >= layout::kMaxThreads) throw std::runtime_error("too many emulated threads");
     const std::uint32_t block = layout::kThreadBlocks + static_cast<std::uint32_t>(index) * layout::kThreadBlockStride;
     const std::uint32_t stack_limit = layout::kStacks + static_cast<std::uint32_t>(index) * layout::kStackSize;
-    GuestThread thread{index, kFirstThreadId + 4 * static_cast<std::uint32_t>(index), block,
-                       stack_limit + layout::kStackSize, stack_limit, block + layout::kPageSize};
+    GuestThread thread{index,       kFirstThreadId + 4 * static_cast<std::uint32_t>(index),
+                       block,       stack_limit + layout::kStackSize,
+                       stack_limit, block + layout::kPageSize};
     write32(thread.teb + kTebExceptionList, kNoExceptionHandler);
     write32(thread.teb + kTebStackBase, thread.stack_top);
     write32(thread.teb + kTebStackLimit, thread.stack_limit);
