@@ -9,32 +9,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 packaging=$here/../packaging
 # shellcheck source-path=SCRIPTDIR source=../packaging/checks.sh
 . "$packaging/checks.sh"
+# shellcheck source-path=SCRIPTDIR source=../packaging/windows_files.sh
+. "$packaging/windows_files.sh"
 binary_dir=$1 source_dir=$2 version=$3 dll=$4 definition=$5 nm=$6 readobj=$7
 name=redivu_syst_Kv-$version-win-arm64
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-readonly expected_files="bin/redivu_syst_Kv.dll
-include/redivu_syst_Kv.h
-lib/cmake/redivu_syst_Kv/redivu_syst_KvConfig.cmake
-lib/cmake/redivu_syst_Kv/redivu_syst_KvConfigVersion.cmake
-lib/cmake/redivu_syst_Kv/redivu_syst_KvTargets-release.cmake
-lib/cmake/redivu_syst_Kv/redivu_syst_KvTargets.cmake
-lib/libredivu_syst_Kv.dll.a
-lib/pkgconfig/redivu_syst_Kv.pc
-lib/redivu_syst_Kv.def
-share/redivu_syst_Kv/LICENSE
-share/redivu_syst_Kv/README.md
-share/redivu_syst_Kv/c/example.c
-share/redivu_syst_Kv/dotnet/Driver.cs
-share/redivu_syst_Kv/dotnet/Exports.cs
-share/redivu_syst_Kv/dotnet/Kind.cs
-share/redivu_syst_Kv/dotnet/Text.cs
-share/redivu_syst_Kv/dotnet/example/Example.cs
-share/redivu_syst_Kv/pascal/example.pas
-share/redivu_syst_Kv/pascal/redivu_syst_Kv.pas
-share/redivu_syst_Kv/python/example.py
-share/redivu_syst_Kv/python/redivu_syst_kv.py"
+expected_files=$(windows_zip_files)
 
 check_runs "cpack -G ZIP" "$packaging/make_packages.sh" "$binary_dir" "$work/packages" ZIP
 check_equal "package file" "$name.zip" "$(cd "$work/packages" && ls -- *.zip)"
