@@ -58,8 +58,11 @@ for entry in json.load(open(sys.argv[1])):
 EOF
 )
 echo "clang-tidy: ${#library_units[@]} library units"
-# (Its count of warnings suppressed in system headers goes to stderr.)
-findings=$(clang-tidy --quiet -p "$(dirname "$compile_database")" "${library_units[@]}" 2>/dev/null) || true
+# (Its count of warnings suppressed in system headers goes to stderr.) The
+# database holds GCC's flags: those clang does not know (-Wno-restrict) are
+# passed over rather than reported, which -Werror (REDIVU_WERROR) would do.
+findings=$(clang-tidy --quiet -p "$(dirname "$compile_database")" --extra-arg=-Wno-unknown-warning-option \
+  "${library_units[@]}" 2>/dev/null) || true
 if [ -n "$findings" ]; then
   echo "$findings"
   failed+=(clang-tidy)

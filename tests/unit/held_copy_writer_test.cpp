@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -110,33 +111,12 @@ constexpr const char *kWhyThreadsCannotBeHeld =
 
 std::uintptr_t page_of(std::uintptr_t address) { return address & ~(page_hold.page_size - 1); }
 
-// The protection the process maps `address` with, from /proc/self/maps (a
-// read-only data page shares its mapping with code on some targets).
-int protection_of(std::uintptr_t address) {
-    std::FILE *maps = std::fopen("/proc/self/maps", "r");
-    if (maps == nullptr) return PROT_READ;
-    int protection = PROT_READ;
-    unsigned long from = 0;
-    unsigned long to = 0;
-    char mode[5] = {};
-    char line[512];
-    while (std::fgets(line, sizeof line, maps) != nullptr) {
-        if (std::sscanf(line, "%lx-%lx %4s", &from, &to, mode) == 3 && address >= from && address < to) {
-            protection =
-                (mode[0] == 'r' ? PROT_READ : 0) | (mode[1] == 'w' ? PROT_WRITE : 0) | (mode[2] == 'x' ? PROT_EXEC : 0);
-            break;
-        }
-    }
-    std::fclose(maps);
-    return protection;
-}
-
-// Holds a thread calling ctitre() at the fault page_hold describes while this
-// thread makes `calls_while_held` copies, then lets it go on. Checks that the
-// held thread's copy and the copies made meanwhile are intact, and that the
-// held thread's copy lasts the promised number of further calls. False when
-// the thread ran through without faulting where it should have.
-bool hold_ctitre_and_check(int protection, std::uint32_t calls_while_held) {
+// Holds a thread copying `text` (`count` bytes) at the fault page_hold
+// describes while this thread makes `calls_while_held` copies, then lets it go
+// on. Checks that the held thread's copy and the copies made meanwhile are
+// intact, and that the held thread's copy lasts the promised number of further
+// calls. False when the thread ran through without faulting where it should.
+bool hold_copy_and_check(const char *text, std::uint32_t count, int protection, std::uint32_t calls_while_held) {
     page_hold.held = false;
     page_hold.release = false;
     if (mprotect(reinterpret_cast<void *>(page_hold.page), page_hold.page_size, protection) != 0) {
@@ -147,7 +127,7 @@ bool hold_ctitre_and_check(int protection, std::uint32_t calls_while_held) {
     const char *held_copy = nullptr;
     std::thread held_thread([&] {
         is_thread_to_hold = true;
-        held_copy = ctitre();
+        held_copy = copy_text(text);
         done = true;
     });
     while (!page_hold.held && !done) sched_yield();
@@ -158,11 +138,10 @@ bool hold_ctitre_and_check(int protection, std::uint32_t calls_while_held) {
     held_thread.join();
     mprotect(reinterpret_cast<void *>(page_hold.page), page_hold.page_size, page_hold.restored_protection);
     if (!page_hold.held) return false;
-    EXPECT_TRUE(check::is_text(held_copy, texts::title.text(), texts::title.count)) << "as handed out";
+    EXPECT_TRUE(check::is_text(held_copy, text, count)) << "as handed out";
     EXPECT_TRUE(all_intact(made_meanwhile)) << "after the held thread went on";
     copies_made_while_held(kPromisedFurtherCalls, 0);
-    EXPECT_TRUE(check::is_text(held_copy, texts::title.text(), texts::title.count))
-        << "after " << kPromisedFurtherCalls << " further calls";
+    EXPECT_TRUE(check::is_text(held_copy, text, count)) << "after " << kPromisedFurtherCalls << " further calls";
     return true;
 }
 
@@ -205,26 +184,33 @@ TEST(HeldCopyWriter, AtItsFirstStoreIntoItsSlot) {
         page_hold.held_from = slot;
         page_hold.held_to = slot + kSlotBytes;
         SCOPED_TRACE(::testing::Message() << "attempt " << attempt);
-        held = hold_ctitre_and_check(PROT_READ, 2 * kTextCopySlots);
+        held = hold_copy_and_check(stdtitre(), texts::title.count, PROT_READ, 2 * kTextCopySlots);
     }
     EXPECT_TRUE(held) << "no attempt held the thread in its slot";
 }
 
-// Held after claiming its slot, at its first read of the text it copies (its
-// page made unreadable), while the other thread goes round the ring until
-// just before the held thread's slot comes up again: if it handed out its
-// copy there, the very next copies would reach it.
+// Held after claiming its slot, at its first read of the text it copies (a
+// counted text on a page of its own, made unreadable), while the other thread
+// goes round the ring until just before the held thread's slot comes up
+// again: if it handed out its copy there, the very next copies would reach it.
 TEST(HeldCopyWriter, WhileWritingItsCopy) {
     if (!kThreadsCanBeHeldInsideAtomics) GTEST_SKIP() << kWhyThreadsCannotBeHeld;
     const ScopedHandler handler(SIGSEGV, on_page_fault);
     page_hold.page_size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const auto text = reinterpret_cast<std::uintptr_t>(stdtitre());
-    page_hold.page = page_of(text - sizeof(std::uint32_t));
-    page_hold.restored_protection = protection_of(page_hold.page);
-    page_hold.held_from = text - sizeof(std::uint32_t);
-    page_hold.held_to = text + texts::title.count + 1;
-    ASSERT_EQ(page_of(page_hold.held_to - 1), page_hold.page) << "the title lies across two pages";
-    EXPECT_TRUE(hold_ctitre_and_check(PROT_NONE, 2 * kTextCopySlots - 2)) << "the thread was not held";
+    void *page = mmap(nullptr, page_hold.page_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(page, MAP_FAILED);
+    constexpr char kBytes[] = "texte du fil retenu";
+    constexpr std::uint32_t kCount = sizeof kBytes - 1;
+    std::memcpy(page, &kCount, sizeof kCount);
+    std::memcpy(static_cast<char *>(page) + sizeof kCount, kBytes, sizeof kBytes);
+    page_hold.page = reinterpret_cast<std::uintptr_t>(page);
+    page_hold.restored_protection = PROT_READ | PROT_WRITE;
+    page_hold.held_from = page_hold.page;
+    page_hold.held_to = page_hold.page + page_hold.page_size;
+    EXPECT_TRUE(
+        hold_copy_and_check(static_cast<const char *>(page) + sizeof kCount, kCount, PROT_NONE, 2 * kTextCopySlots - 2))
+        << "the thread was not held";
+    munmap(page, page_hold.page_size);
 }
 
 // --- Held anywhere: a signal stops the copying thread wherever it is --------
