@@ -54,15 +54,8 @@ constexpr calls::Argument kValues[] = {
 };
 
 Arguments x86_arguments_of(const Export &row, const calls::Arguments &arguments) {
-    Arguments result;
-    for (std::size_t i = 0; i < row.parameter_count; ++i) {
-        if (row.parameters[i] == Parameter::int32) {
-            result.i32(arguments[i].integer);
-        } else {
-            result.f64(arguments[i].real);
-        }
-    }
-    return result;
+    return arguments_from_row<Arguments>(
+        row, [&](std::size_t i) { return arguments[i].integer; }, [&](std::size_t i) { return arguments[i].real; });
 }
 
 std::string platform_calls_text(const std::vector<PlatformCall> &calls) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "exports/export_list.h"
+#include "tests/emulated/host/arguments_from_row.h"
 #include "tests/emulated/host/emulated_host.h"
 #include "tests/support/expectation_model.h"
 #include "tests/support/export_calls.h"
@@ -63,15 +64,8 @@ inline void set_readings(PlatformFakes &fakes, const PlatformReadings &readings)
 }
 
 inline RegisterArguments arguments_of(const Export &row, const calls::Arguments &arguments) {
-    RegisterArguments result;
-    for (std::size_t i = 0; i < row.parameter_count; ++i) {
-        if (row.parameters[i] == Parameter::int32) {
-            result.i32(arguments[i].integer);
-        } else {
-            result.f64(arguments[i].real);
-        }
-    }
-    return result;
+    return arguments_from_row<RegisterArguments>(
+        row, [&](std::size_t i) { return arguments[i].integer; }, [&](std::size_t i) { return arguments[i].real; });
 }
 
 // A text the library handed out, copied with its count and NUL so that the

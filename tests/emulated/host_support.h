@@ -8,6 +8,7 @@
 #include <string>
 
 #include "exports/export_list.h"
+#include "tests/emulated/host/arguments_from_row.h"
 #include "tests/emulated/host/emulated_host.h"
 #include "tests/support/call_frame.h"
 
@@ -46,16 +47,8 @@ inline std::string comparable_result(EmulatedHost &host, const Export &signature
 // Builds the arguments of `signature` from one int32 channel, an int32 value
 // and a double value (each used where the signature takes that type).
 inline Arguments arguments_for(const Export &signature, double channel, double value) {
-    Arguments arguments;
-    for (std::size_t i = 0; i < signature.parameter_count; ++i) {
-        const double number = i == 0 ? channel : value;
-        if (signature.parameters[i] == Parameter::int32) {
-            arguments.i32(static_cast<std::int32_t>(number));
-        } else {
-            arguments.f64(number);
-        }
-    }
-    return arguments;
+    const auto number = [channel, value](std::size_t i) { return i == 0 ? channel : value; };
+    return arguments_from_row<Arguments>(signature, number, number);
 }
 
 // The frame a caller saw, in the form the shared rules read.

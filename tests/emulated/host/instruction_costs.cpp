@@ -1,37 +1,23 @@
 #include "tests/emulated/host/instruction_costs.h"
 
+#include "tests/emulated/host/arguments_from_row.h"
+
 namespace redivu::emulated {
 namespace {
 
 constexpr std::int32_t kDefaultRowChannel = 5;
 constexpr std::int32_t kWrittenValue = 1;
 
+std::int32_t typical_value(std::size_t position) { return position == 0 ? kDefaultRowChannel : kWrittenValue; }
+
 }  // namespace
 
 Arguments typical_arguments(const export_list::Export &signature) {
-    Arguments arguments;
-    for (std::size_t i = 0; i < signature.parameter_count; ++i) {
-        const std::int32_t value = i == 0 ? kDefaultRowChannel : kWrittenValue;
-        if (signature.parameters[i] == export_list::Parameter::int32) {
-            arguments.i32(value);
-        } else {
-            arguments.f64(value);
-        }
-    }
-    return arguments;
+    return arguments_from_row<Arguments>(signature, typical_value, typical_value);
 }
 
 RegisterArguments typical_register_arguments(const export_list::Export &signature) {
-    RegisterArguments arguments;
-    for (std::size_t i = 0; i < signature.parameter_count; ++i) {
-        const std::int32_t value = i == 0 ? kDefaultRowChannel : kWrittenValue;
-        if (signature.parameters[i] == export_list::Parameter::int32) {
-            arguments.i32(value);
-        } else {
-            arguments.f64(value);
-        }
-    }
-    return arguments;
+    return arguments_from_row<RegisterArguments>(signature, typical_value, typical_value);
 }
 
 namespace {
