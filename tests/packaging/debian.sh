@@ -9,6 +9,8 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=checks.sh
 . "$here/checks.sh"
+# shellcheck source=package_files.sh
+. "$here/package_files.sh"
 packages=$1 version=$2 architecture=$3 generator=$4 libdir=$5 oldest_glibc=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -20,24 +22,10 @@ declare -A files sections depends
 files[$runtime]="$libdir/libredivu_syst_Kv.so.1
 $libdir/libredivu_syst_Kv.so.1.0.0
 $(docs $runtime)"
-files[$dev]="include/redivu_syst_Kv.h
-$libdir/cmake/redivu_syst_Kv/redivu_syst_KvConfig.cmake
-$libdir/cmake/redivu_syst_Kv/redivu_syst_KvConfigVersion.cmake
-$libdir/cmake/redivu_syst_Kv/redivu_syst_KvTargets-release.cmake
-$libdir/cmake/redivu_syst_Kv/redivu_syst_KvTargets.cmake
+files[$dev]="$(build_files "$libdir")
 $libdir/libredivu_syst_Kv.so
-$libdir/pkgconfig/redivu_syst_Kv.pc
 $(docs $dev)
-share/redivu_syst_Kv/c/example.c
-share/redivu_syst_Kv/dotnet/Driver.cs
-share/redivu_syst_Kv/dotnet/Exports.cs
-share/redivu_syst_Kv/dotnet/Kind.cs
-share/redivu_syst_Kv/dotnet/Text.cs
-share/redivu_syst_Kv/dotnet/example/Example.cs
-share/redivu_syst_Kv/pascal/example.pas
-share/redivu_syst_Kv/pascal/redivu_syst_Kv.pas
-share/redivu_syst_Kv/python/example.py
-share/redivu_syst_Kv/python/redivu_syst_kv.py"
+$(caller_files)"
 files[$probe]="bin/redivu-probe
 $(docs $probe)
 share/man/man1/redivu-probe.1.gz"

@@ -6,8 +6,8 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=checks.sh
 . "$here/checks.sh"
-# shellcheck source=linux_files.sh
-. "$here/linux_files.sh"
+# shellcheck source=package_files.sh
+. "$here/package_files.sh"
 packages=$1 version=$2 platform=$3 source_dir=$4 binary_dir=$5 libdir=$6
 name=redivu_syst_Kv-$version-$platform
 work=$(mktemp -d)

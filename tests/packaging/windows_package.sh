@@ -10,8 +10,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/checks.sh"
 # shellcheck source=wine_run.sh
 . "$here/wine_run.sh"
-# shellcheck source=windows_files.sh
-. "$here/windows_files.sh"
+# shellcheck source=package_files.sh
+. "$here/package_files.sh"
 bitness=$1 binary_dir=$2 source_dir=$3 version=$4 toolchain=$5 generator=$6 objdump=$7
 name=redivu_syst_Kv-$version-$bitness
 work=$(mktemp -d)

@@ -9,8 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 packaging=$here/../packaging
 # shellcheck source-path=SCRIPTDIR source=../packaging/checks.sh
 . "$packaging/checks.sh"
-# shellcheck source-path=SCRIPTDIR source=../packaging/windows_files.sh
-. "$packaging/windows_files.sh"
+# shellcheck source-path=SCRIPTDIR source=../packaging/package_files.sh
+. "$packaging/package_files.sh"
 binary_dir=$1 source_dir=$2 version=$3 dll=$4 definition=$5 nm=$6 readobj=$7
 name=redivu_syst_Kv-$version-win-arm64
 work=$(mktemp -d)
