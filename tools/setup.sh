@@ -17,8 +17,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt-get -o DPkg::Lock::Timeout=900 update -qq
+  apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # A locale with a decimal comma, so the tests can show that number reading
@@ -26,3 +26,6 @@ fi
 if ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$' && [ "$(id -u)" -eq 0 ]; then
   localedef -i fr_FR -f UTF-8 fr_FR.UTF-8 2>/dev/null || echo "setup: could not make the fr_FR.UTF-8 locale" >&2
 fi
+
+# The PyPI packages, in the project's own virtual environment.
+"$here/setup-python.sh"
