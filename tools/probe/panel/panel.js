@@ -118,7 +118,9 @@ function outputRow(kind, channel, name) {
   valueField.addEventListener("input", reset);
   channelField.addEventListener("input", reset);
   button.addEventListener("click", async () => {
+    // A refusal below replaces the answer of an earlier write.
     refusal.textContent = "";
+    answer.textContent = "";
     const channelText = channelField.value;
     const valueText = valueField.value;
     const channelProblem = int32Refusal(channelText);
