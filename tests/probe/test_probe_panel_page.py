@@ -5,7 +5,9 @@ Environment: see panel_process.py; REDIVU_PANEL_LIBRARY (the library the
 panel loads: its live inputs move; only binary output 1 is written, which
 drives nothing), REDIVU_BINDING_TESTS (the expected tables), and
 REDIVU_PANEL_SCREENSHOT (where the screenshot for docs/probe.md is saved)."""
+import json
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -42,7 +44,11 @@ return painted;"""
 class PanelPageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.tables = expected_tables.load()
+        # The expected tables from their program, run as the probe is (under
+        # Wine for the Windows probe).
+        runner = os.environ.get("REDIVU_PROBE_RUNNER", "")
+        dump = ([runner] if runner else []) + [os.environ["REDIVU_EXPECTATION_DUMP"]]
+        cls.tables = json.loads(subprocess.run(dump, check=True, capture_output=True, timeout=120).stdout)
         cls.panel = PanelProcess(os.environ["REDIVU_PANEL_LIBRARY"])
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
