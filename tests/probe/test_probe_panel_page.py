@@ -1,5 +1,5 @@
-"""The panel's page in a real browser: Debian's chromium, headless, driven
-through chromedriver by Selenium, opened at the address the probe printed.
+"""The panel's page in a real browser (panel_browser.py), opened at the
+address the probe printed.
 
 Environment: see panel_process.py; REDIVU_PANEL_LIBRARY (the library the
 panel loads: its live inputs move; only binary output 1 is written, which
@@ -12,21 +12,15 @@ import sys
 import time
 import unittest
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
+from panel_browser import start_browser
 from panel_process import PanelProcess
 
 sys.path.insert(0, os.environ["REDIVU_BINDING_TESTS"])
 import expected_tables  # noqa: E402
 
-CHROMIUM = "/usr/bin/chromium"
-CHROMEDRIVER = "/usr/bin/chromedriver"
-CHROMIUM_ARGUMENTS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                      "--window-size=1280,2200"]
 PAGE_TIMEOUT = 30
 LIST_IDS = {"analog-in": "analog-in-rows", "analog-out": "analog-out-rows", "binary-in": "binary-in-rows",
             "binary-out": "binary-out-rows"}
@@ -50,19 +44,14 @@ class PanelPageTest(unittest.TestCase):
         dump = ([runner] if runner else []) + [os.environ["REDIVU_EXPECTATION_DUMP"]]
         cls.tables = json.loads(subprocess.run(dump, check=True, capture_output=True, timeout=120).stdout)
         cls.panel = PanelProcess(os.environ["REDIVU_PANEL_LIBRARY"])
-        options = webdriver.ChromeOptions()
-        options.binary_location = CHROMIUM
-        for argument in CHROMIUM_ARGUMENTS:
-            options.add_argument(argument)
-        options.add_argument("--user-data-dir=" + os.path.join(os.environ.get("TMPDIR", "/tmp"),
-                                                                f"redivu-panel-chromium-{os.getpid()}"))
-        cls.browser = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        cls.browser, cls.profile = start_browser()
         cls.browser.get(cls.panel.url)
         cls.wait = WebDriverWait(cls.browser, PAGE_TIMEOUT)
 
     @classmethod
     def tearDownClass(cls):
         cls.browser.quit()
+        cls.profile.cleanup()
         cls.panel.stop()
 
     def text_of(self, element_id):
