@@ -27,11 +27,21 @@ struct HostCase {
 };
 TEST(PanelAccess, OnlyTheLoopbackAddressesWithTheirPortAreHosts) {
     const HostCase cases[] = {
-        {"127.0.0.1:8765", true},   {"[::1]:8765", true},          {"localhost:8765", false},
-        {"127.0.0.1:8766", false},  {"127.0.0.1:876", false},      {"127.0.0.1:87650", false},
-        {"127.0.0.1", false},       {"[::1]", false},              {"", false},
-        {"evil.example:8765", false}, {"127.0.0.1:8765.evil", false}, {"x127.0.0.1:8765", false},
-        {"127.0.0.2:8765", false},  {"::1:8765", false},           {"127.0.0.1:8765 ", false},
+        {"127.0.0.1:8765", true},
+        {"[::1]:8765", true},
+        {"localhost:8765", false},
+        {"127.0.0.1:8766", false},
+        {"127.0.0.1:876", false},
+        {"127.0.0.1:87650", false},
+        {"127.0.0.1", false},
+        {"[::1]", false},
+        {"", false},
+        {"evil.example:8765", false},
+        {"127.0.0.1:8765.evil", false},
+        {"x127.0.0.1:8765", false},
+        {"127.0.0.2:8765", false},
+        {"::1:8765", false},
+        {"127.0.0.1:8765 ", false},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(is_panel_host(cases[i].host, kPort), cases[i].accepted) << "row " << i << ": " << cases[i].host;
@@ -64,8 +74,8 @@ TEST(PanelAccess, AWriteComesFromThePanelsOwnOrigin) {
 
 TEST(PanelAccess, SecretsAreEqualOnlyWhenEveryByteIs) {
     const std::string base = kToken;
-    std::vector<std::pair<std::string, bool>> cases = {{base, true}, {"", false}, {base + "a", false},
-                                                       {base.substr(1), false}};
+    std::vector<std::pair<std::string, bool>> cases = {
+        {base, true}, {"", false}, {base + "a", false}, {base.substr(1), false}};
     for (std::size_t at : {std::size_t{0}, std::size_t{31}, std::size_t{63}}) {
         std::string changed = base;
         changed[at] = 'b';
@@ -227,8 +237,10 @@ TEST_F(PanelSiteTest, TheApparatusListsEveryShownChannelWithItsNameInUtf8) {
 
 TEST_F(PanelSiteTest, ThePagesFilesAreServedWithTheirTypes) {
     const std::pair<const char *, const char *> files[] = {
-        {"", "text/html; charset=utf-8"},          {"panel.js", "text/javascript; charset=utf-8"},
-        {"panel.css", "text/css; charset=utf-8"},  {"dygraph.min.js", "text/javascript; charset=utf-8"},
+        {"", "text/html; charset=utf-8"},
+        {"panel.js", "text/javascript; charset=utf-8"},
+        {"panel.css", "text/css; charset=utf-8"},
+        {"dygraph.min.js", "text/javascript; charset=utf-8"},
         {"dygraph.min.css", "text/css; charset=utf-8"},
     };
     for (std::size_t i = 0; i < std::size(files); ++i) {

@@ -246,12 +246,13 @@ ParseOutcome parse_command_line(int argc, char **argv, Options &options, std::st
     }
     if (panel->parsed()) {
         if (set_given || watch_requested || check_requested || options.json) {
-            return refuse("panel: cannot be combined with --set, --watch, --check or --json; accepted: one mode per run");
+            return refuse(
+                "panel: cannot be combined with --set, --watch, --check or --json; accepted: one mode per run");
         }
         if (panel_library_option->count() > 0) {
             if (library->count() > 0) {
-                return refuse(refusal("panel LIBRARY", panel_library, "a second library",
-                                      "one library, before or after panel"));
+                return refuse(
+                    refusal("panel LIBRARY", panel_library, "a second library", "one library, before or after panel"));
             }
             if (panel_library.empty()) {
                 return refuse(refusal("panel LIBRARY", panel_library, "an empty path",

@@ -30,8 +30,7 @@ int run_panel(const StandardFamily &family, const std::string &library, const Pa
     // The address alone on its line, for copying; then how to stop.
     out << address << '\n';
     if (server.listens_on_ipv6()) {
-        out << "redivu-probe panel: also at http://[::1]:" << server.port() << "/" << token
-            << "/ ; Ctrl-C stops it\n";
+        out << "redivu-probe panel: also at http://[::1]:" << server.port() << "/" << token << "/ ; Ctrl-C stops it\n";
     } else {
         out << "redivu-probe panel: 127.0.0.1 only (this system has no IPv6 loopback); Ctrl-C stops it\n";
     }

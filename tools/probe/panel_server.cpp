@@ -60,9 +60,9 @@ private:
         if (static_cast<std::size_t>(std::distance(request.begin(), request.end())) > kPanelHeaderCount) {
             return send({kHttpHeadersTooLarge, "text/plain", "too many request headers\n", {}}, false);
         }
-        const PanelRequest panel_request{
-            std::string(request.method_string()), std::string(request.target()),
-            std::string(request[http::field::host]), std::string(request[http::field::origin]), request.body()};
+        const PanelRequest panel_request{std::string(request.method_string()), std::string(request.target()),
+                                         std::string(request[http::field::host]),
+                                         std::string(request[http::field::origin]), request.body()};
         send(site_.answer(panel_request), request.keep_alive());
     }
 

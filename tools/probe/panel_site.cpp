@@ -63,8 +63,7 @@ Snapshot panel_snapshot(const StandardFamily &family, const std::string &library
 }
 
 std::int64_t wall_clock_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -135,8 +134,8 @@ PanelResponse PanelSite::inputs() {
         last_reading_time_ms_ = wall_clock_ms();
         ++readings_;
     }
-    std::string body = R"({"time_ms":)" + std::to_string(last_reading_time_ms_) +
-                       R"(,"values":)" + json_inputs_line(inputs_) + "}";
+    std::string body =
+        R"({"time_ms":)" + std::to_string(last_reading_time_ms_) + R"(,"values":)" + json_inputs_line(inputs_) + "}";
     return {kHttpOk, std::string(kJsonType), std::move(body), {}};
 }
 
