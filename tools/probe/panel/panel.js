@@ -166,8 +166,9 @@ function analogRow(channel, name) {
     drawPoints: true,
     pointSize: 2,
     legend: "follow",
-    digitsAfterDecimal: 17,
-    axes: { y: { axisLabelWidth: 90 } },
+    maxNumberWidth: 12,
+    // The legend under the pointer gives the value exactly, as beside the plot.
+    axes: { x: { axisLabelWidth: 70 }, y: { axisLabelWidth: 90, valueFormatter: (value) => String(value) } },
   });
   window.panelPlots[channel] = chart;
   return { value, points, chart };
