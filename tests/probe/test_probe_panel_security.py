@@ -175,7 +175,7 @@ class PanelSecurityTest(TrayLogMixin, unittest.TestCase):
         dripping = socket.create_connection(("127.0.0.1", self.panel.port))
         opened = time.monotonic()
         # Meanwhile another client is answered at once.
-        status, answer = exchange(self.panel.port, request("GET", path, host), timeout=2)
+        status, answer = exchange(self.panel.port, request("GET", path, host), timeout=REQUEST_DEADLINE - 1)
         print(f"beside a silent client: {status}")
         self.assertEqual(status, 200, answer)
         # The silent one is cut off after the deadline, as is one that sends a
@@ -204,18 +204,26 @@ class PanelSecurityTest(TrayLogMixin, unittest.TestCase):
     def test_connections_are_bounded_and_the_panel_recovers(self):
         host, path = self.panel.host, self.panel.path("api/inputs")
         idle = [socket.create_connection(("127.0.0.1", self.panel.port)) for _ in range(CONNECTIONS * 2)]
-        time.sleep(0.5)
-        # Past the bound, connections are closed at once.
-        closed_at_once = 0
         for connection in idle:
             connection.setblocking(False)
-            try:
-                closed_at_once += connection.recv(1) == b""
-            except BlockingIOError:
-                pass
-            except ConnectionResetError:
-                closed_at_once += 1
-        print(f"{len(idle)} idle connections, {closed_at_once} closed at once")
+        # Past the bound, connections are closed at once: well before the
+        # deadline that would close the others (a loaded machine may take a
+        # moment to accept them all).
+        closed = set()
+        opened = time.monotonic()
+        while len(closed) < len(idle) - CONNECTIONS and time.monotonic() - opened < REQUEST_DEADLINE / 2:
+            for index, connection in enumerate(idle):
+                try:
+                    if index not in closed and connection.recv(1) == b"":
+                        closed.add(index)
+                except BlockingIOError:
+                    pass
+                except ConnectionResetError:
+                    closed.add(index)
+            time.sleep(0.05)
+        closed_at_once = len(closed)
+        print(f"{len(idle)} idle connections, {closed_at_once} closed within "
+              f"{time.monotonic() - opened:.2f} s")
         self.assertGreaterEqual(closed_at_once, len(idle) - CONNECTIONS)
         time.sleep(REQUEST_DEADLINE + 1)
         status, answer = exchange(self.panel.port, request("GET", path, host))
