@@ -16,11 +16,12 @@ STOP_TIMEOUT = 20
 
 
 class PanelProcess:
-    def __init__(self, library, *extra_arguments):
+    def __init__(self, library, *extra_arguments, open_browser=False, environment=None):
         runner = os.environ.get("REDIVU_PROBE_RUNNER", "")
-        command = ([runner] if runner else []) + [os.environ["REDIVU_PROBE"], "panel", "--no-browser",
+        command = ([runner] if runner else []) + [os.environ["REDIVU_PROBE"], "panel",
+                                                  *([] if open_browser else ["--no-browser"]),
                                                   *extra_arguments, library]
-        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment)
         self.first_line = self._read_line(START_TIMEOUT)
         self.url = self.first_line.strip()
         parts = urllib.parse.urlsplit(self.url)

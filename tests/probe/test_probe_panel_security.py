@@ -13,6 +13,7 @@ import secrets
 import signal
 import socket
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -275,3 +276,47 @@ class PanelProcessTest(unittest.TestCase):
             with self.subTest(row=index, signal=stop_signal.name):
                 self.assertEqual(status, 0)
                 self.assertIn("redivu-probe panel: stopped", output)
+
+    @unittest.skipIf(os.environ.get("REDIVU_PROBE_RUNNER"), "xdg-open is the Linux probe's browser opener")
+    def test_the_browser_is_opened_at_the_address_without_waiting_or_sharing_the_port(self):
+        library = os.environ["REDIVU_TRAY_RECORDING_LIBRARY"]
+        with tempfile.TemporaryDirectory() as folder:
+            opened = os.path.join(folder, "opened")
+            opener = os.path.join(folder, "xdg-open")
+            # A browser that stays open for longer than the panel runs.
+            with open(opener, "w", encoding="ascii") as script:
+                script.write(f'#!/bin/sh\necho $$ > {opened}.pid\necho "$1" > {opened}.part && mv {opened}.part {opened}\n'
+                             'exec sleep 30\n')
+            os.chmod(opener, 0o755)
+            environment = dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"])
+            panel = PanelProcess(library, open_browser=True, environment=environment)
+            deadline = time.monotonic() + 10
+            while not os.path.exists(opened) and time.monotonic() < deadline:
+                time.sleep(0.1)
+            with open(opened, encoding="ascii") as received:
+                address = received.read().strip()
+            status, answer = exchange(panel.port, request("GET", panel.path(), panel.host))
+            exit_status, _ = panel.stop()
+            listening = subprocess.run(["ss", "-Hltn"], capture_output=True, text=True, check=True).stdout
+            still_bound = [line for line in listening.splitlines() if line.split()[3].endswith(f":{panel.port}")]
+            with open(opened + ".pid", encoding="ascii") as pid:
+                os.kill(int(pid.read()), signal.SIGTERM)  # the stand-in browser
+            print(f"opener given {address!r}; page {status}; probe exit {exit_status}; "
+                  f"still listening after it stopped: {still_bound}")
+            self.assertEqual(address, panel.url)
+            self.assertEqual(status, 200, answer)
+            self.assertEqual(exit_status, 0)
+            self.assertEqual(still_bound, [])
+
+    @unittest.skipIf(os.environ.get("REDIVU_PROBE_RUNNER"), "xdg-open is the Linux probe's browser opener")
+    def test_without_an_opener_the_address_is_still_served(self):
+        with tempfile.TemporaryDirectory() as empty:
+            environment = dict(os.environ, PATH=empty)
+            panel = PanelProcess(os.environ["REDIVU_TRAY_RECORDING_LIBRARY"], open_browser=True,
+                                 environment=environment)
+            status, answer = exchange(panel.port, request("GET", panel.path(), panel.host))
+            panel.process.send_signal(signal.SIGINT)
+            _, errors = panel.process.communicate(timeout=20)
+        print(f"page {status}; stderr {errors!r}")
+        self.assertEqual(status, 200, answer)
+        self.assertIn(b"no browser could be opened; open the address above", errors)

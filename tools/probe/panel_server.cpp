@@ -11,6 +11,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include "tools/probe/platform.h"
+
 namespace redivu::probe {
 namespace {
 
@@ -112,6 +114,7 @@ bool open_acceptor(tcp::acceptor &acceptor, const tcp::endpoint &endpoint, error
 #endif
     if (!error) acceptor.bind(endpoint, error);
     if (!error) acceptor.listen(static_cast<int>(kPanelConnections), error);
+    if (!error) keep_socket_from_children(static_cast<std::uintptr_t>(acceptor.native_handle()));
     return !error;
 }
 

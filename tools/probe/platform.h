@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -51,6 +52,10 @@ std::filesystem::path executable_directory();
 
 // Fills `bytes` from the system's random source; false when it cannot.
 bool system_random_bytes(std::span<unsigned char> bytes);
+
+// Keeps a socket (a descriptor, or a SOCKET on Windows) out of the programs
+// this one starts: the browser must not hold the panel's port.
+void keep_socket_from_children(std::uintptr_t socket);
 
 // Asks the desktop to open `url` in the user's default browser, without
 // waiting for the browser; false when no opener could be started.

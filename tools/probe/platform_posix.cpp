@@ -75,14 +75,27 @@ bool system_random_bytes(std::span<unsigned char> bytes) {
     return filled == bytes.size();
 }
 
+void keep_socket_from_children(std::uintptr_t socket) { fcntl(static_cast<int>(socket), F_SETFD, FD_CLOEXEC); }
+
 bool open_in_browser(const std::string &url) {
     // The opener runs in a grandchild, which nobody waits for: the child that
-    // started it is reaped here at once, whatever the browser does.
+    // started it is reaped here at once, whatever the browser does. A pipe
+    // closed by a successful exec (or given the failure) tells the child
+    // whether the opener started.
+    int started[2];
+    if (pipe(started) != 0) return false;
+    fcntl(started[1], F_SETFD, FD_CLOEXEC);
     const pid_t child = fork();
-    if (child < 0) return false;
+    if (child < 0) {
+        ::close(started[0]);
+        ::close(started[1]);
+        return false;
+    }
     if (child == 0) {
         setsid();
-        if (fork() == 0) {
+        const pid_t opener = fork();
+        if (opener == 0) {
+            ::close(started[0]);
             const int quiet = ::open("/dev/null", O_RDWR);
             if (quiet >= 0) {
                 dup2(quiet, STDIN_FILENO);
@@ -90,10 +103,17 @@ bool open_in_browser(const std::string &url) {
                 dup2(quiet, STDERR_FILENO);
             }
             execlp(kBrowserOpener, kBrowserOpener, url.c_str(), static_cast<char *>(nullptr));
+            const char failed = 1;
+            [[maybe_unused]] const ssize_t told = ::write(started[1], &failed, 1);
             _exit(kExecFailed);
         }
-        _exit(0);
+        ::close(started[1]);
+        char failed = 0;
+        const bool opener_started = opener > 0 && ::read(started[0], &failed, 1) == 0;
+        _exit(opener_started ? 0 : kExecFailed);
     }
+    ::close(started[1]);
+    ::close(started[0]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

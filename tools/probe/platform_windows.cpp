@@ -111,6 +111,10 @@ bool system_random_bytes(std::span<unsigned char> bytes) {
            0;
 }
 
+void keep_socket_from_children(std::uintptr_t socket) {
+    SetHandleInformation(reinterpret_cast<HANDLE>(socket), HANDLE_FLAG_INHERIT, 0);
+}
+
 bool open_in_browser(const std::string &url) {
     const int length = MultiByteToWideChar(CP_UTF8, 0, url.data(), static_cast<int>(url.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
