@@ -102,6 +102,21 @@ REFUSED = [
      f"--set VALUE '2147483648': out of range; accepted: {INT32}"),
     ([LIBRARY, "--set", "binary-out", "1", "nan"], EXIT_USAGE,
      f"--set VALUE 'nan': not a whole number; accepted: {INT32}"),
+    # The panel command: its port, and one mode and one library per run.
+    ([LIBRARY, "panel", "--port", "65536"], EXIT_USAGE,
+     "panel --port '65536': out of range; accepted: a whole number from 0 to 65535"),
+    ([LIBRARY, "panel", "--port", "-1"], EXIT_USAGE,
+     "panel --port '-1': out of range; accepted: a whole number from 0 to 65535"),
+    ([LIBRARY, "panel", "--port", "80.5"], EXIT_USAGE,
+     "panel --port '80.5': not a whole number; accepted: a whole number from 0 to 65535"),
+    ([LIBRARY, "--watch", "panel"], EXIT_USAGE,
+     "panel: cannot be combined with --set, --watch, --check or --json; accepted: one mode per run"),
+    ([LIBRARY, "--json", "panel"], EXIT_USAGE,
+     "panel: cannot be combined with --set, --watch, --check or --json; accepted: one mode per run"),
+    ([LIBRARY, "panel", "other.so"], EXIT_USAGE,
+     "panel LIBRARY 'other.so': a second library; accepted: one library, before or after panel"),
+    (["panel", "--library", ""], EXIT_USAGE,
+     "panel LIBRARY '': an empty path; accepted: the path of a library, or none for the one beside the program"),
 ]
 
 # (arguments, channel, value) of --set that the library takes as they are.

@@ -21,13 +21,18 @@ constexpr char kFooter[] =
     "  1  unexpected failure, e.g. the output could not be written\n"
     "  2  bad arguments (one line names the argument, then the usage is printed)\n"
     "  3  the library could not be loaded (its path and the system's reason are printed)\n"
-    "  4  the library lacks exports (their names are printed)";
+    "  4  the library lacks exports (their names are printed)\n"
+    "\n"
+    "redivu-probe panel [--port N] [--no-browser] [LIBRARY] serves the apparatus as a page\n"
+    "on 127.0.0.1 and ::1 only, prints its address (with a secret token) and opens it in\n"
+    "the default browser; Ctrl-C or closing the terminal stops it.";
 
 constexpr std::string_view kSetOption = "--set";
 constexpr std::string_view kEndOfOptions = "--";
 constexpr int kSetArgumentCount = 3;
 
 constexpr std::int32_t kMaxChannelsLimit = 1 << 20;
+constexpr std::int32_t kHighestPort = 65535;
 constexpr std::int32_t kLongestInterval = 24 * 60 * 60 * 1000;
 constexpr std::int32_t kInt32Lowest = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kInt32Highest = std::numeric_limits<std::int32_t>::max();
@@ -206,6 +211,17 @@ ParseOutcome parse_command_line(int argc, char **argv, Options &options, std::st
         ->needs(check);
     watch->excludes(check);
 
+    auto *panel = app.add_subcommand("panel", "Serve the apparatus as a page in the browser, until Ctrl-C");
+    std::string port_text = std::to_string(options.panel.port);
+    panel->add_option("--port", port_text, "Port on 127.0.0.1 and ::1 (0: a free one; up to 65535)")
+        ->type_name("N")
+        ->capture_default_str();
+    bool no_browser = false;
+    panel->add_flag("--no-browser", no_browser, "Print the address only, open no browser");
+    std::string panel_library;
+    auto *panel_library_option =
+        panel->add_option("library,--library", panel_library, "Path of the driver library (as LIBRARY above)");
+
     const auto refuse = [&](const std::string &error) {
         text = error + "\n\n" + app.help();
         return ParseOutcome::bad_usage;
@@ -227,6 +243,29 @@ ParseOutcome parse_command_line(int argc, char **argv, Options &options, std::st
     if (library->count() > 0 && options.library.empty()) {
         return refuse(refusal("LIBRARY", options.library, "an empty path",
                               "the path of a library, or no argument for the one beside the program"));
+    }
+    if (panel->parsed()) {
+        if (set_given || watch_requested || check_requested || options.json) {
+            return refuse(
+                "panel: cannot be combined with --set, --watch, --check or --json; accepted: one mode per run");
+        }
+        if (panel_library_option->count() > 0) {
+            if (library->count() > 0) {
+                return refuse(
+                    refusal("panel LIBRARY", panel_library, "a second library", "one library, before or after panel"));
+            }
+            if (panel_library.empty()) {
+                return refuse(refusal("panel LIBRARY", panel_library, "an empty path",
+                                      "the path of a library, or none for the one beside the program"));
+            }
+            options.library = panel_library;
+        }
+        std::int32_t port = 0;
+        if (!read_whole_number("panel --port", port_text, 0, kHighestPort, port, error)) return refuse(error);
+        options.panel.port = static_cast<std::uint16_t>(port);
+        options.panel.open_browser = !no_browser;
+        options.mode = Mode::panel;
+        return ParseOutcome::run;
     }
     if (set_given && (watch_requested || check_requested)) {
         return refuse("--set: cannot be combined with --watch or --check; accepted: one mode per run");

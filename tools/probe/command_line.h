@@ -22,12 +22,17 @@ enum ExitCode : int {
 inline constexpr std::int32_t kDefaultMaxChannels = 16;
 inline constexpr std::chrono::milliseconds kDefaultWatchInterval{100};
 
-enum class Mode { view, watch, set, check };
+enum class Mode { view, watch, set, check, panel };
 
 struct WatchSettings {
     std::chrono::milliseconds interval = kDefaultWatchInterval;
     std::int32_t refreshes = 0;  // 0: until interrupted
     bool json = false;
+};
+
+struct PanelOptions {
+    std::uint16_t port = 0;  // 0: a free one
+    bool open_browser = true;
 };
 
 struct Options {
@@ -38,6 +43,7 @@ struct Options {
     bool allow_tray = false;
     WatchSettings watch;
     WriteRequest write;  // --set
+    PanelOptions panel;  // the panel command
 };
 
 enum class ParseOutcome {

@@ -11,6 +11,7 @@
 #include "tools/probe/apparatus.h"
 #include "tools/probe/command_line.h"
 #include "tools/probe/export_check.h"
+#include "tools/probe/panel.h"
 #include "tools/probe/platform.h"
 #include "tools/probe/report.h"
 #include "tools/probe/watch.h"
@@ -91,6 +92,10 @@ int run(const Options &options, ConsoleSession &console) {
             watch_inputs(family, take_snapshot(family, shown_path, options.max_channels), console, options.watch,
                          std::cout);
             return kExitSuccess;
+        case Mode::panel: {
+            const PanelSettings settings{options.panel.port, options.panel.open_browser};
+            return run_panel(family, shown_path, settings, console, std::cout, std::cerr);
+        }
         case Mode::view:
         case Mode::check: break;
     }

@@ -15,6 +15,7 @@
 #include <errno.h>
 #include <link.h>
 #include <pthread.h>
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -134,6 +135,19 @@ int __wrap_lstat(const char *path, struct stat *status) { return OLD(__lxstat)(S
 int __wrap_stat64(const char *path, struct stat64 *status) { return OLD(__xstat64)(STAT_VERSION, path, status); }
 int __wrap_lstat64(const char *path, struct stat64 *status) { return OLD(__lxstat64)(STAT_VERSION, path, status); }
 int __wrap_fstat64(int file, struct stat64 *status) { return OLD(__fxstat64)(STAT_VERSION, file, status); }
+
+/* File descriptor flags, for the panel's sockets (Asio's non-blocking and
+ * close-on-exec flags): 32-bit ARM's glibc 2.28 gave fcntl a new version. Its
+ * third argument is an int or a pointer, passed on as the C library reads it. */
+int OLD(fcntl)(int, int, ...);
+BIND_OLD(fcntl);
+int __wrap_fcntl(int file, int command, ...) {
+    va_list arguments;
+    va_start(arguments, command);
+    void *argument = va_arg(arguments, void *);
+    va_end(arguments);
+    return OLD(fcntl)(file, command, argument);
+}
 
 /* Random bytes, for std::random_device (which the probe does not use, but
  * the C++ runtime links in): the kernel's getrandom, as glibc 2.25 and later

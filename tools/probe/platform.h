@@ -1,11 +1,13 @@
 // What the probe needs from the operating system, one source file per
 // platform (platform_posix.cpp, platform_windows.cpp): loading a library by path,
-// the folder of the running program, and the console.
+// the folder of the running program, the console, random bytes and the browser.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +49,17 @@ inline std::string utf8_from_path(const std::filesystem::path &path) {
 
 // Folder of the running program: the default library is the one beside it.
 std::filesystem::path executable_directory();
+
+// Fills `bytes` from the system's random source; false when it cannot.
+bool system_random_bytes(std::span<unsigned char> bytes);
+
+// Keeps a socket (a descriptor, or a SOCKET on Windows) out of the programs
+// this one starts: the browser must not hold the panel's port.
+void keep_socket_from_children(std::uintptr_t socket);
+
+// Asks the desktop to open `url` in the user's default browser, without
+// waiting for the browser; false when no opener could be started.
+bool open_in_browser(const std::string &url);
 
 // Sets the console up for UTF-8 text and ANSI sequences while it lives, and
 // puts back what it found when it goes.

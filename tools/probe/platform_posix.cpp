@@ -1,11 +1,14 @@
 // The probe's system services on Linux: dlopen, /proc/self/exe, and a
 // terminal that speaks UTF-8 and ANSI already.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 #include <vector>
 
@@ -15,6 +18,13 @@ namespace redivu::probe {
 namespace {
 
 constexpr std::chrono::milliseconds kPollSlice{10};
+constexpr char kRandomDevice[] = "/dev/urandom";
+#ifdef __APPLE__
+constexpr char kBrowserOpener[] = "open";
+#else
+constexpr char kBrowserOpener[] = "xdg-open";
+#endif
+constexpr int kExecFailed = 127;
 
 volatile sig_atomic_t interrupt_received = 0;
 
@@ -47,6 +57,67 @@ std::filesystem::path executable_directory() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::current_path() : self.parent_path();
+}
+
+bool system_random_bytes(std::span<unsigned char> bytes) {
+    // The device rather than getrandom(): the probe runs on C libraries older
+    // than that call (glibc 2.17) and on macOS.
+    const int device = ::open(kRandomDevice, O_RDONLY | O_CLOEXEC);
+    if (device < 0) return false;
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(device, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    ::close(device);
+    return filled == bytes.size();
+}
+
+void keep_socket_from_children(std::uintptr_t socket) { fcntl(static_cast<int>(socket), F_SETFD, FD_CLOEXEC); }
+
+bool open_in_browser(const std::string &url) {
+    // The opener runs in a grandchild, which nobody waits for: the child that
+    // started it is reaped here at once, whatever the browser does. A pipe
+    // closed by a successful exec (or given the failure) tells the child
+    // whether the opener started.
+    int started[2];
+    if (pipe(started) != 0) return false;
+    fcntl(started[1], F_SETFD, FD_CLOEXEC);
+    const pid_t child = fork();
+    if (child < 0) {
+        ::close(started[0]);
+        ::close(started[1]);
+        return false;
+    }
+    if (child == 0) {
+        setsid();
+        const pid_t opener = fork();
+        if (opener == 0) {
+            ::close(started[0]);
+            const int quiet = ::open("/dev/null", O_RDWR);
+            if (quiet >= 0) {
+                dup2(quiet, STDIN_FILENO);
+                dup2(quiet, STDOUT_FILENO);
+                dup2(quiet, STDERR_FILENO);
+            }
+            execlp(kBrowserOpener, kBrowserOpener, url.c_str(), static_cast<char *>(nullptr));
+            const char failed = 1;
+            [[maybe_unused]] const ssize_t told = ::write(started[1], &failed, 1);
+            _exit(kExecFailed);
+        }
+        ::close(started[1]);
+        char failed = 0;
+        const bool opener_started = opener > 0 && ::read(started[0], &failed, 1) == 0;
+        _exit(opener_started ? 0 : kExecFailed);
+    }
+    ::close(started[1]);
+    ::close(started[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 ConsoleSession::ConsoleSession() = default;

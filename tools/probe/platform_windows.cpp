@@ -1,7 +1,8 @@
 // The probe's system services on Windows: LoadLibrary, the module file name,
-// and a console switched to UTF-8 output and ANSI sequences for the probe's
-// lifetime, then put back as it was.
+// random bytes, the shell's browser opener, and a console switched to UTF-8
+// output and ANSI sequences for the probe's lifetime, then put back as it was.
 #include <windows.h>
+#include <bcrypt.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@ constexpr std::chrono::milliseconds kPollSlice{10};
 constexpr DWORD kVirtualTerminalProcessing = 0x0004;
 // Where the system's messages name the file they are about ("Bad EXE format for %1.").
 constexpr std::string_view kFileInsert = "%1";
+// ShellExecute returns a value above this on success.
+constexpr INT_PTR kShellExecuteLastError = 32;
 
 std::atomic<bool> interrupt_received{false};
 UINT previous_output_code_page = 0;
@@ -101,6 +104,25 @@ std::filesystem::path executable_directory() {
     const DWORD length = GetModuleFileNameW(nullptr, buffer, sizeof buffer / sizeof buffer[0]);
     if (length == 0 || length == sizeof buffer / sizeof buffer[0]) return std::filesystem::current_path();
     return std::filesystem::path(std::wstring(buffer, length)).parent_path();
+}
+
+bool system_random_bytes(std::span<unsigned char> bytes) {
+    return BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG) ==
+           0;
+}
+
+void keep_socket_from_children(std::uintptr_t socket) {
+    SetHandleInformation(reinterpret_cast<HANDLE>(socket), HANDLE_FLAG_INHERIT, 0);
+}
+
+bool open_in_browser(const std::string &url) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, url.data(), static_cast<int>(url.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, url.data(), static_cast<int>(url.size()), wide.data(), length);
+    // ShellExecute hands the address to the default browser and returns.
+    const auto result =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return result > kShellExecuteLastError;
 }
 
 ConsoleSession::ConsoleSession() {
