@@ -125,12 +125,9 @@ def macos_library():
 
 # (what, library file, name in the wheel, platform tags, change to the written wheel, problem text)
 FAULTS = [
-    ("x86_64 library under an aarch64 tag", lambda: LIBRARY, wheel_checks.LINUX_LIBRARY,
-     ["manylinux_2_17_aarch64"], None, "ELF machine 62, class 2: manylinux_2_17_aarch64 wants machine 183"),
-    ("x86_64 library under an armv7l tag", lambda: LIBRARY, wheel_checks.LINUX_LIBRARY,
-     ["manylinux_2_17_armv7l"], None, "ELF machine 62, class 2: manylinux_2_17_armv7l wants machine 40, class 1"),
-    ("a symbol newer than the tag's glibc", lambda: os.environ["REDIVU_NEWER_SYMBOL_LIBRARY"],
-     wheel_checks.LINUX_LIBRARY, ["manylinux_2_17_x86_64"], None, "getdents64@GLIBC_2.30 is newer than GLIBC_2.17"),
+    # The machine and the glibc versions against a manylinux tag: auditwheel's (test_wheel_tools.py).
+    ("x86_64 library under an armv7l tag (soft-float flags)", lambda: LIBRARY, wheel_checks.LINUX_LIBRARY,
+     ["manylinux_2_17_armv7l"], None, "lack 0x400 (hard-float ABI) that manylinux_2_17_armv7l wants"),
     ("the C++ runtime needed", lambda: os.environ["REDIVU_TRAY_RECORDING_LIBRARY"], wheel_checks.LINUX_LIBRARY,
      ["manylinux_2_17_x86_64"], None, "needs libstdc++.so.6, outside the manylinux policy"),
     ("the same under the old alias", lambda: os.environ["REDIVU_TRAY_RECORDING_LIBRARY"],

@@ -8,11 +8,11 @@ the file name and the WHEEL file's tags agree; RECORD lists every entry once
 with its right SHA-256 and size; METADATA names the project and VERSION; the
 module is the source tree's. A platform wheel holds one library, under the
 name the module looks for on that platform, and the library is honest to the
-tag: its machine is the tag's (ELF e_machine and class, the hard-float ABI on
-armv7l; the PE file's machine and optional-header kind on Windows); a
-manylinux_X_Y library takes no symbol newer than GLIBC_X.Y nor any versioned
-symbol from another library (tests/shared_object/check_glibc_versions.sh), and
-needs only libraries of the manylinux policy, less the C++ and GCC runtimes;
+tag where no tool of the ecosystem says so: the hard-float ABI on armv7l, the
+PE file's machine and optional-header kind on Windows; a Linux library needs
+only libraries of the manylinux policy, less the C++ and GCC runtimes (the
+machine and the glibc symbol versions against a manylinux tag are checked by
+auditwheel, wheel_tools.py);
 a DLL imports only the Windows system DLLs the README names; a macOS wheel's
 library is a universal Mach-O file with the slices its tag names (what the
 tag's version allows of each slice is delocate's to say: wheel_tools.py).
@@ -31,7 +31,6 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 MODULE = os.path.join(ROOT, "bindings", "python", "redivu_syst_kv.py")
-GLIBC_CHECK = os.path.join(ROOT, "tests", "shared_object", "check_glibc_versions.sh")
 
 DISTRIBUTION = "redivu_syst_kv"
 WHEEL_NAME = re.compile(
@@ -100,23 +99,23 @@ def manylinux(platform):
 # --- ELF -------------------------------------------------------------------
 
 def elf_problems(data, path, platform):
+    """What auditwheel does not check: the hard-float ABI of an armv7l library,
+    and the project's own rule that the library needs the C library alone (the
+    manylinux policy also allows the C++ and GCC runtimes). The machine and the
+    glibc symbol versions against the tag are auditwheel's (wheel_tools.py)."""
     tag = manylinux(platform)
     if tag is None:
         return [f"{platform} is not a manylinux tag this check knows"]
-    major, minor, machine = tag
+    machine = tag[2]
     if machine not in ELF_MACHINES:
         return [f"{platform}: no ELF machine known for {machine}"]
     if data[:4] != b"\x7fELF":
         return [f"the library is not an ELF file (starts {data[:4]!r})"]
     problems = []
-    expected_machine, expected_class, required_flags = ELF_MACHINES[machine]
+    _, _, required_flags = ELF_MACHINES[machine]
     elf_class, byte_order = data[4], data[5]
     endian = "<" if byte_order == 1 else ">"
-    (e_machine,) = struct.unpack_from(endian + "H", data, 18)
     (e_flags,) = struct.unpack_from(endian + "I", data, 36 if elf_class == ELFCLASS32 else 48)
-    if (e_machine, elf_class) != (expected_machine, expected_class):
-        problems.append(f"ELF machine {e_machine}, class {elf_class}: {platform} wants machine {expected_machine}, "
-                        f"class {expected_class}")
     if e_flags & required_flags != required_flags:
         problems.append(f"ELF flags {e_flags:#x} lack {required_flags:#x} (hard-float ABI) that {platform} wants")
 
@@ -128,11 +127,6 @@ def elf_problems(data, path, platform):
     for library in needed:
         if library not in MANYLINUX_LIBRARIES:
             problems.append(f"needs {library}, outside the manylinux policy's libraries less the C++ runtime")
-
-    glibc = subprocess.run([GLIBC_CHECK, path, f"{major}.{minor}"], capture_output=True, text=True)
-    if glibc.returncode != 0:
-        faults = [line for line in glibc.stdout.splitlines() if line.startswith(("FAULT", "FAILED"))]
-        problems += faults or [f"{GLIBC_CHECK} failed: {glibc.stdout}{glibc.stderr}"]
     return problems
 
 

@@ -57,7 +57,8 @@ def twine(checks, wheel):
 
 def auditwheel(checks, wheel, expected):
     status, output = tool(os.path.join(BIN, "auditwheel"), "show", wheel)
-    found = re.search(r'is consistent with the following platform tag:\s*"([^"]+)"', output)
+    # auditwheel wraps its sentences where the wheel's name makes them long.
+    found = re.search(r'is\s+consistent\s+with\s+the\s+following\s+platform\s+tag:\s*"([^"]+)"', output)
     checks.report(status == 0 and found is not None and found.group(1) == expected,
                   f"auditwheel show: consistent tag (expected {expected})", found.group(1) if found else output)
 
@@ -84,21 +85,29 @@ def delocate(checks, wheel, machine, tools_folder):
         checks.report(computed == os.path.basename(wheel), "delocate: the tag the libraries justify", computed)
 
 
+def link_lipo(tools_folder):
+    """delocate asks for Apple's lipo by name; LLVM's answers -info the same way."""
+    found = subprocess.run(["sh", "-c", f"command -v {LIPO}"], capture_output=True, text=True, check=True)
+    os.symlink(found.stdout.strip(), os.path.join(tools_folder, "lipo"))
+
+
+def check_wheel(checks, wheel, tools_folder):
+    print(os.path.basename(wheel))
+    twine(checks, wheel)
+    manylinux = MANYLINUX_TAG.search(os.path.basename(wheel))
+    if manylinux:
+        auditwheel(checks, wheel, manylinux.group(1))
+    macos = MACOS_TAG.search(os.path.basename(wheel))
+    if macos:
+        delocate(checks, wheel, macos.group(1), tools_folder)
+
+
 def main(wheels):
     checks = Checks()
     with tempfile.TemporaryDirectory() as tools_folder:
-        # delocate asks for Apple's lipo by name; LLVM's answers -info the same way.
-        os.symlink(subprocess.run(["sh", "-c", f"command -v {LIPO}"], capture_output=True, text=True,
-                                  check=True).stdout.strip(), os.path.join(tools_folder, "lipo"))
+        link_lipo(tools_folder)
         for wheel in wheels:
-            print(os.path.basename(wheel))
-            twine(checks, wheel)
-            manylinux = MANYLINUX_TAG.search(os.path.basename(wheel))
-            if manylinux:
-                auditwheel(checks, wheel, manylinux.group(1))
-            macos = MACOS_TAG.search(os.path.basename(wheel))
-            if macos:
-                delocate(checks, wheel, macos.group(1), tools_folder)
+            check_wheel(checks, wheel, tools_folder)
     print(f"{checks.failed} tests failed out of {checks.total}")
     return 1 if checks.failed else 0
 
