@@ -1,6 +1,7 @@
 // What the probe needs from the operating system, one source file per
-// platform (platform_posix.cpp, platform_windows.cpp): loading a library by path,
-// the folder of the running program, the console, random bytes and the browser.
+// platform (platform_windows.cpp; platform_posix.cpp with platform_linux.cpp or
+// platform_macos.cpp): loading a library by path, the folder of the running
+// program, the console, random bytes and the browser.
 #pragma once
 
 #include <chrono>
@@ -56,6 +57,10 @@ bool system_random_bytes(std::span<unsigned char> bytes);
 // Keeps a socket (a descriptor, or a SOCKET on Windows) out of the programs
 // this one starts: the browser must not hold the panel's port.
 void keep_socket_from_children(std::uintptr_t socket);
+
+// The program that opens an address in the user's default browser (POSIX
+// systems; Windows asks the shell instead).
+const char *browser_opener();
 
 // Asks the desktop to open `url` in the user's default browser, without
 // waiting for the browser; false when no opener could be started.

@@ -1,5 +1,6 @@
-// The probe's system services on Linux: dlopen, /proc/self/exe, and a
-// terminal that speaks UTF-8 and ANSI already.
+// The probe's system services on Linux and macOS: dlopen, and a terminal
+// that speaks UTF-8 and ANSI already. Where the library and the program are
+// is each system's own: platform_linux.cpp, platform_macos.cpp.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -19,11 +20,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kPollSlice{10};
 constexpr char kRandomDevice[] = "/dev/urandom";
-#ifdef __APPLE__
-constexpr char kBrowserOpener[] = "open";
-#else
-constexpr char kBrowserOpener[] = "xdg-open";
-#endif
 constexpr int kExecFailed = 127;
 
 volatile sig_atomic_t interrupt_received = 0;
@@ -48,16 +44,8 @@ DynamicLibrary::~DynamicLibrary() { dlclose(handle_); }
 
 void *DynamicLibrary::symbol(const char *name) const { return dlsym(handle_, name); }
 
-const char *default_library_file_name() { return "libredivu_syst_Kv.so"; }
-
-// Linux passes the arguments' bytes as they are; UTF-8 terminals give UTF-8.
+// Linux and macOS pass the arguments' bytes as they are; UTF-8 terminals give UTF-8.
 std::vector<std::string> utf8_arguments(int argc, char **argv) { return {argv, argv + argc}; }
-
-std::filesystem::path executable_directory() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() : self.parent_path();
-}
 
 bool system_random_bytes(std::span<unsigned char> bytes) {
     // The device rather than getrandom(): the probe runs on C libraries older
@@ -102,7 +90,7 @@ bool open_in_browser(const std::string &url) {
                 dup2(quiet, STDOUT_FILENO);
                 dup2(quiet, STDERR_FILENO);
             }
-            execlp(kBrowserOpener, kBrowserOpener, url.c_str(), static_cast<char *>(nullptr));
+            execlp(browser_opener(), browser_opener(), url.c_str(), static_cast<char *>(nullptr));
             const char failed = 1;
             [[maybe_unused]] const ssize_t told = ::write(started[1], &failed, 1);
             _exit(kExecFailed);
