@@ -84,7 +84,7 @@ void EmulatedHost::load_mac_library(const std::string &path, const HostOptions &
     macho_ = macho::MachOImage::from_file(path, options.macho_slice);
     if (options.macho_slice == macho::Cpu::arm64) {
         machine_kind_ = MachineKind::arm64;
-        machine_ = std::make_unique<Arm64Machine>();
+        machine_ = std::make_unique<Arm64Machine>(Arm64Machine::Processor::apple_silicon);
     } else {
         machine_kind_ = MachineKind::x64;
         machine_ = std::make_unique<X64Machine>(X64Convention::system_v);
