@@ -28,7 +28,11 @@ function(redivu_library_flags target)
     target_compile_options(${target} PRIVATE -mno-outline-atomics)
   endif()
   if(NOT WIN32)
-    # Calls between the exports bind inside the library: no host may interpose them.
-    target_compile_options(${target} PRIVATE -fPIC -fvisibility=hidden -fvisibility-inlines-hidden -fno-semantic-interposition)
+    target_compile_options(${target} PRIVATE -fPIC -fvisibility=hidden -fvisibility-inlines-hidden)
+  endif()
+  if(NOT WIN32 AND NOT APPLE)
+    # Calls between the exports bind inside the library: no host may interpose
+    # them (Mach-O's two-level namespace binds them so already).
+    target_compile_options(${target} PRIVATE -fno-semantic-interposition)
   endif()
 endfunction()
