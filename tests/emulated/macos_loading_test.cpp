@@ -98,6 +98,32 @@ TEST_P(MacLoading, EveryBoundSlotHoldsALibSystemStubOrTheStackGuard) {
     }
 }
 
+// Every slot of the symbol-pointer sections (the GOT and the lazy pointers the
+// stubs jump through) holds a stub or the stack guard once loaded: none is
+// left to dyld's binder or to the stub helper.
+TEST_P(MacLoading, EverySymbolPointerHoldsAStubOrTheStackGuard) {
+    constexpr std::uint32_t kNonLazyPointers = 0x06;
+    constexpr std::uint32_t kLazyPointers = 0x07;
+    EmulatedHost host = load(GetParam(), kHighBase);
+    std::set<std::uint64_t> data;
+    for (const auto &[name, address] : host.darwin().data_symbols()) data.insert(address);
+    const auto slide = static_cast<std::uint64_t>(host.macho_module().slide);
+    int slots = 0;
+    for (const macho::Segment &segment : host.macho_image().segments()) {
+        for (const macho::Section &section : segment.sections) {
+            const std::uint32_t type = section.flags & macho::kSectionTypeMask;
+            if (type != kNonLazyPointers && type != kLazyPointers) continue;
+            for (std::uint64_t at = 0; at + 8 <= section.size; at += 8, ++slots) {
+                const std::uint64_t value = host.guest().read64(section.address + slide + at);
+                EXPECT_TRUE(data.count(value) != 0 ||
+                            (value >= layout::kStubBase && value < layout::kStubBase + layout::kStubRegionSize))
+                    << section.name << "[" << at / 8 << "] = 0x" << std::hex << value;
+            }
+        }
+    }
+    EXPECT_GT(slots, 0) << "no symbol pointer section";
+}
+
 TEST_P(MacLoading, TheExportTrieNamesTheExportsWithTheirUnderscoreAndNothingElse) {
     EmulatedHost host = load(GetParam());
     std::set<std::string> trie;
