@@ -38,7 +38,6 @@ protected:
     void SetUp() override { skip_without_dll(); }
 };
 
-
 // The row's result on x64 in the form comparable() gives for ARM64.
 std::string comparable_x64(EmulatedHost &host, const Export &row, const X64Outcome &outcome) {
     switch (row.result) {

@@ -68,6 +68,8 @@ inline std::string controls_not_applied(ProbeCode &probe) {
     return {};
 }
 
-inline bool sets_flags(ProbeCode &probe) { return (probe.run(kDivide, 1.0, 0.0, 0).fpsr_after & kDivideByZeroFlag) != 0; }
+inline bool sets_flags(ProbeCode &probe) {
+    return (probe.run(kDivide, 1.0, 0.0, 0).fpsr_after & kDivideByZeroFlag) != 0;
+}
 
 }  // namespace redivu::emulated::arm64

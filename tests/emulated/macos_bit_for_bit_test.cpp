@@ -77,7 +77,8 @@ std::vector<Comparison> comparisons() {
     std::vector<Comparison> list;
     const std::vector<Reference> all = references();
     for (const Slice &slice : kSlices) {
-        for (std::size_t r = 0; r < all.size(); ++r) list.push_back({slice, r, std::string(slice.name) + "_Against" + all[r].name});
+        for (std::size_t r = 0; r < all.size(); ++r)
+            list.push_back({slice, r, std::string(slice.name) + "_Against" + all[r].name});
     }
     return list;
 }
@@ -106,7 +107,8 @@ TEST_P(MacBitForBit, EveryExportOverTheGridGivesTheLinuxLibrarysResult) {
         const std::uint64_t address = host.export_address(name);
         for (std::size_t index = 0; index < sets.size(); ++index) {
             const auto found = linux_results.find({name, index});
-            ASSERT_NE(found, linux_results.end()) << reference.name << " printed no result for " << name << " " << index;
+            ASSERT_NE(found, linux_results.end())
+                << reference.name << " printed no result for " << name << " " << index;
             if (found->second == kLive) {
                 ++live;
                 continue;

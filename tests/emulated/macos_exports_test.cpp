@@ -55,7 +55,8 @@ std::vector<std::string> platform_findings(const std::vector<PlatformCall> &call
                     findings.push_back("the UTC clock not read from the realtime clock");
                 break;
             case Service::caps_lock:
-                if (reading.service != PlatformService::key_state) findings.push_back("Caps Lock not read from the event flags");
+                if (reading.service != PlatformService::key_state)
+                    findings.push_back("Caps Lock not read from the event flags");
                 if (reading.virtual_key != darwin::kHidSystemState)
                     findings.push_back("event flags of source state " + std::to_string(reading.virtual_key));
                 break;
@@ -64,7 +65,8 @@ std::vector<std::string> platform_findings(const std::vector<PlatformCall> &call
     }
     const std::size_t wanted_commands = expected.tray == Tray::none ? 0 : 1;
     if (commands.size() != wanted_commands) {
-        findings.push_back(std::to_string(commands.size()) + " tray calls, expected " + std::to_string(wanted_commands));
+        findings.push_back(std::to_string(commands.size()) + " tray calls, expected " +
+                           std::to_string(wanted_commands));
     } else if (wanted_commands == 1) {
         const std::string wanted = expected.tray == Tray::open ? darwin::kOpenTray : darwin::kCloseTray;
         if (commands[0].command != wanted) findings.push_back("tray call " + commands[0].command);
@@ -80,7 +82,8 @@ protected:
 
 TEST_P(MacEveryExport, AnswersReadsAndSendsAsTheModelOfItsRowSaysAndPreservesRegisters) {
     EmulatedHost host = load(GetParam().slice, GetParam().base);
-    const std::vector<calls::Arguments> sets = calls::channel_argument_sets(arm64::kValuesWritten, arm64::kValuesWritten);
+    const std::vector<calls::Arguments> sets =
+        calls::channel_argument_sets(arm64::kValuesWritten, arm64::kValuesWritten);
     for (const Export &row : export_list::kExports) {
         const model::ExportModel model(row);
         ASSERT_TRUE(model.understood()) << "the expectation model has no reading of the name " << row.name;
@@ -103,7 +106,9 @@ TEST_P(MacEveryExport, AnswersReadsAndSendsAsTheModelOfItsRowSaysAndPreservesReg
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, MacEveryExport, ::testing::ValuesIn(kPlacements),
-                         [](const ::testing::TestParamInfo<Placement> &placement) { return std::string(placement.param.name); });
+                         [](const ::testing::TestParamInfo<Placement> &placement) {
+                             return std::string(placement.param.name);
+                         });
 
 }  // namespace
 }  // namespace redivu::emulated::mac

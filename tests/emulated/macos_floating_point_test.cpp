@@ -73,7 +73,8 @@ std::pair<std::string, bool> emulator_support(EmulatedHost &host) {
     }
     host.guest().map(kProbeCode, layout::kPageSize, UC_PROT_READ | UC_PROT_EXEC);
     host.guest().write(kProbeCode, kDivideAndReturn, sizeof kDivideAndReturn);
-    if (divide_x86_64(host, 1.0, 3.0, kMxcsrDefault).double_bits == divide_x86_64(host, 1.0, 3.0, kMxcsrRoundUp).double_bits)
+    if (divide_x86_64(host, 1.0, 3.0, kMxcsrDefault).double_bits ==
+        divide_x86_64(host, 1.0, 3.0, kMxcsrRoundUp).double_bits)
         return {"MXCSR rounding is not applied", false};
     return {"", (divide_x86_64(host, 1.0, 0.0, kMxcsrDefault).flags_after & kMxcsrDivideByZeroFlag) != 0};
 }
@@ -93,10 +94,12 @@ TEST_P(MacHostileFloatingPoint, ResultsAsTheModelSaysControlsKeptAndNoFlagRaised
         GTEST_SKIP();
     }
     if (!flags)
-        std::printf("hostile states on %s: the emulator sets no flags here; only the controls and results are checked\n",
-                    state.slice.name);
+        std::printf(
+            "hostile states on %s: the emulator sets no flags here; only the controls and results are checked\n",
+            state.slice.name);
     set_readings(host, arm64::kReadings);
-    const std::vector<calls::Arguments> sets = calls::channel_argument_sets(arm64::kValuesWritten, arm64::kValuesWritten);
+    const std::vector<calls::Arguments> sets =
+        calls::channel_argument_sets(arm64::kValuesWritten, arm64::kValuesWritten);
     const FloatingPointSetup default_setup;
     for (const Export &row : export_list::kExports) {
         const model::ExportModel model(row);
@@ -104,7 +107,8 @@ TEST_P(MacHostileFloatingPoint, ResultsAsTheModelSaysControlsKeptAndNoFlagRaised
             const calls::Arguments &arguments = sets[index];
             const model::Expected expected = model.expected(arguments, arm64::kReadings);
             const std::string call = "set " + std::to_string(index) + ": " + calls::describe(row, arguments);
-            for (const auto &[name, setup] : {std::pair{"Default", default_setup}, std::pair{state.name, state.setup}}) {
+            for (const auto &[name, setup] :
+                 {std::pair{"Default", default_setup}, std::pair{state.name, state.setup}}) {
                 const MacOutcome outcome = mac::call(host, std::string(row.name), arguments_of(row, arguments), setup);
                 EXPECT_EQ(mismatch(host, row, outcome, expected), "") << call << " under " << name;
                 EXPECT_EQ(outcome.control_after, outcome.control_before) << call << " under " << name;

@@ -97,8 +97,8 @@ inline MacOutcome call_address(EmulatedHost &host, std::uint64_t address, const 
         Arm64Setup arm;
         arm.fpcr = setup.fpcr;
         Arm64Outcome a = host.call_arm64_address(address, arguments, arm);
-        outcome = {a.x0, a.d0_bits, a.registers_changed, a.fpcr_before, a.fpcr_after, a.fpsr_after, a.instructions,
-                   a.platform_calls};
+        outcome = {a.x0,         a.d0_bits,    a.registers_changed, a.fpcr_before,
+                   a.fpcr_after, a.fpsr_after, a.instructions,      a.platform_calls};
     } else {
         X64Setup x64;
         x64.mxcsr = setup.mxcsr;

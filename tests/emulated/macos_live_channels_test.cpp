@@ -29,7 +29,8 @@ struct FoundCall {
 };
 
 std::optional<FoundCall> find_call(Service service, Tray tray) {
-    const std::vector<calls::Arguments> sets = calls::channel_argument_sets(arm64::kValuesWritten, arm64::kValuesWritten);
+    const std::vector<calls::Arguments> sets =
+        calls::channel_argument_sets(arm64::kValuesWritten, arm64::kValuesWritten);
     for (const Export &row : export_list::kExports) {
         const model::ExportModel model(row);
         for (const calls::Arguments &arguments : sets) {
@@ -50,9 +51,10 @@ bool logged(const EmulatedHost &host, const std::string &text) {
 }
 
 std::size_t lookups(EmulatedHost &host) {
-    return static_cast<std::size_t>(std::count_if(host.darwin().log.begin(), host.darwin().log.end(), [](const DarwinLogEntry &entry) {
-        return entry.text.rfind("dlopen", 0) == 0 || entry.text.rfind("dlsym", 0) == 0;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(host.darwin().log.begin(), host.darwin().log.end(), [](const DarwinLogEntry &entry) {
+            return entry.text.rfind("dlopen", 0) == 0 || entry.text.rfind("dlsym", 0) == 0;
+        }));
 }
 
 class MacLiveChannels : public MacSliceTest {};
@@ -64,15 +66,16 @@ TEST_P(MacLiveChannels, CapsLockIsTheAlphaShiftBitWhateverTheOtherFlagBits) {
         std::uint16_t caps_lock;
     };
     const Case cases[] = {
-        {0, 0}, {0, 1}, {0xFFFFFFFFFFFEFFFF, 0}, {0xFFFFFFFFFFFEFFFF, 1}, {0x20000, 0}, {0x8000, 1},
-        {0x100, 0}, {0x8000000000000000, 1}, {0x00000000FFFEFFFF, 0}, {0xFFFFFFFF00000000, 1},
+        {0, 0},      {0, 1},     {0xFFFFFFFFFFFEFFFF, 0}, {0xFFFFFFFFFFFEFFFF, 1}, {0x20000, 0},
+        {0x8000, 1}, {0x100, 0}, {0x8000000000000000, 1}, {0x00000000FFFEFFFF, 0}, {0xFFFFFFFF00000000, 1},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         host.darwin().other_event_flags = cases[i].other_flags;
         host.platform().key_state = cases[i].caps_lock;
         const MacOutcome outcome = mac::call(host, "stdeb", RegisterArguments().i32(0));
-        EXPECT_EQ(outcome.int32(), cases[i].caps_lock) << "row " << i << ": flags 0x" << std::hex << cases[i].other_flags
-                                                       << ", got " << std::dec << outcome.int32();
+        EXPECT_EQ(outcome.int32(), cases[i].caps_lock)
+            << "row " << i << ": flags 0x" << std::hex << cases[i].other_flags << ", got " << std::dec
+            << outcome.int32();
         ASSERT_EQ(outcome.platform_calls.size(), 1u) << "row " << i;
         EXPECT_EQ(outcome.platform_calls[0].service, PlatformService::key_state) << "row " << i;
         EXPECT_EQ(outcome.platform_calls[0].virtual_key, darwin::kHidSystemState) << "row " << i;

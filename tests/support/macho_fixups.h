@@ -22,9 +22,9 @@ struct Rebase {
 
 struct Bind {
     BindKind kind;
-    std::uint64_t address;  // unslid address of the 8-byte slot
+    std::uint64_t address;         // unslid address of the 8-byte slot
     std::int64_t library_ordinal;  // 1 is the first dylib named; 0 and below are dyld's special ordinals
-    std::string symbol;  // with its leading underscore
+    std::string symbol;            // with its leading underscore
     std::int64_t addend;
     bool weak_import;
 };

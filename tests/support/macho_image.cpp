@@ -42,8 +42,8 @@ std::vector<std::uint8_t> read_file(const std::string &path) {
 
 std::uint32_t big32(const std::vector<std::uint8_t> &bytes, std::size_t at) {
     if (at + 4 > bytes.size()) throw std::runtime_error("Mach-O: the universal header runs past the file");
-    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) | (std::uint32_t{bytes[at + 2]} << 8) |
-           bytes[at + 3];
+    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+           (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
 }
 
 std::uint64_t big64(const std::vector<std::uint8_t> &bytes, std::size_t at) {
@@ -153,7 +153,8 @@ MachOImage MachOImage::from_file(const std::string &path, Cpu cpu) {
 void MachOImage::parse_load_commands() {
     ByteCursor header(bytes_, 0, bytes_.size());
     if (header.u32() != kMachMagic64) throw std::runtime_error("Mach-O: the slice is not a 64-bit Mach-O file");
-    if (header.u32() != static_cast<std::uint32_t>(cpu_)) throw std::runtime_error("Mach-O: the slice's processor differs from its entry");
+    if (header.u32() != static_cast<std::uint32_t>(cpu_))
+        throw std::runtime_error("Mach-O: the slice's processor differs from its entry");
     header.u32();  // processor subtype
     file_type_ = header.u32();
     const std::uint32_t command_count = header.u32();

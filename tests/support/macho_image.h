@@ -56,8 +56,8 @@ struct Dylib {
 };
 
 struct ExportedName {
-    std::string name;     // as in the trie, with its leading underscore
-    std::uint64_t offset; // from the image's start
+    std::string name;      // as in the trie, with its leading underscore
+    std::uint64_t offset;  // from the image's start
     std::uint64_t flags;
 };
 

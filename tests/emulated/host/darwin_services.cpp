@@ -52,8 +52,9 @@ void DarwinServices::install(GuestMachine &machine, ImportStubs &stubs, Platform
         stubs.define(name, 0, [](StubCall &call) { fill_zero(call.machine(), call.arg(0), call.arg(1)); });
     }
     stubs.define("__stack_chk_fail", 0, [&stubs](StubCall &) { stubs.fail("the library's stack guard failed"); });
-    stubs.define("dyld_stub_binder", 0,
-                 [&stubs](StubCall &) { stubs.fail("a call reached dyld_stub_binder: a lazy pointer was left unbound"); });
+    stubs.define("dyld_stub_binder", 0, [&stubs](StubCall &) {
+        stubs.fail("a call reached dyld_stub_binder: a lazy pointer was left unbound");
+    });
 
     stubs.define("clock_gettime", 0, [this, &fakes](StubCall &call) {
         const std::uint64_t clock = call.arg(0);

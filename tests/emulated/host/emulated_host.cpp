@@ -137,7 +137,8 @@ EmulatedHost::~EmulatedHost() {
 }
 
 X86Machine &EmulatedHost::machine() {
-    if (machine_kind_ != MachineKind::x86) throw std::runtime_error("the x86 machine asked of a host running a 64-bit DLL");
+    if (machine_kind_ != MachineKind::x86)
+        throw std::runtime_error("the x86 machine asked of a host running a 64-bit DLL");
     return static_cast<X86Machine &>(*machine_);
 }
 

@@ -98,8 +98,7 @@ public:
     // The x86_64 slice of a Mac library (the System V convention: arguments in
     // rdi, rsi, rdx, rcx, r8, r9 and xmm0 to xmm7; rbx, rbp, r12 to r15 and rsp
     // preserved).
-    X64Outcome call_system_v(const std::string &name, const RegisterArguments &arguments,
-                             const X64Setup &setup = {});
+    X64Outcome call_system_v(const std::string &name, const RegisterArguments &arguments, const X64Setup &setup = {});
     X64Outcome call_system_v_address(std::uint64_t address, const RegisterArguments &arguments,
                                      const X64Setup &setup = {});
 

@@ -26,8 +26,7 @@ std::string library_of(const MachOImage &image, const Bind &bind) {
     const auto index = static_cast<std::size_t>(bind.library_ordinal - 1);
     if (index >= image.dylibs().size())
         throw std::runtime_error("Mach-O: " + bind.symbol + " bound to library " +
-                                 std::to_string(bind.library_ordinal) + " of " +
-                                 std::to_string(image.dylibs().size()));
+                                 std::to_string(bind.library_ordinal) + " of " + std::to_string(image.dylibs().size()));
     return image.dylibs()[index].path;
 }
 

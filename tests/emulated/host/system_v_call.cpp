@@ -47,8 +47,8 @@ X64Outcome EmulatedHost::call_system_v_address(std::uint64_t address, const Regi
         throw std::runtime_error("a System V call into a Windows DLL; use call_x64");
     const std::uint64_t entry_rsp = ((m.stack_top() - kStackHeadroom) & ~std::uint64_t{15}) - 8;
     m.write64(entry_rsp, layout::kReturnSentinel);
-    for (const int id : {UC_X86_REG_RAX, UC_X86_REG_RCX, UC_X86_REG_RDX, UC_X86_REG_RSI, UC_X86_REG_RDI,
-                         UC_X86_REG_R8, UC_X86_REG_R9, UC_X86_REG_R10, UC_X86_REG_R11})
+    for (const int id : {UC_X86_REG_RAX, UC_X86_REG_RCX, UC_X86_REG_RDX, UC_X86_REG_RSI, UC_X86_REG_RDI, UC_X86_REG_R8,
+                         UC_X86_REG_R9, UC_X86_REG_R10, UC_X86_REG_R11})
         m.set_reg(id, kScratchGarbage);
     for (int i = 0; i < kXmmRegisters; ++i) m.set_xmm_low(i, kScratchGarbage);
 
