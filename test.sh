@@ -77,8 +77,8 @@ if tools/zig-ready.sh; then macos_presets=(macos); fi
 for preset in win32 win64 win-arm64 "${macos_presets[@]}" linux linux-aarch64 linux-armhf asan tsan fuzz; do
   run_build "build $preset" build_preset "$preset"
 done
-# win-arm64: the DLL's file (its code runs in the linux preset's emulated host).
-for preset in linux win-arm64 asan tsan fuzz; do
+# win-arm64 and macos: the files (their code runs in the linux preset's emulated host).
+for preset in linux win-arm64 "${macos_presets[@]}" asan tsan fuzz; do
   run_tests "tests $preset" ctest --preset "$preset"
 done
 

@@ -36,3 +36,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # What CMake's Darwin rules leave out when no macOS answers sw_vers.
 set(CMAKE_USER_MAKE_RULES_OVERRIDE ${CMAKE_CURRENT_LIST_DIR}/macos/rules_without_sw_vers.cmake)
+
+# Zig's compiler writes debug information unless told not to; a release
+# build carries none (its linker would list the objects' build paths).
+set(CMAKE_C_FLAGS_RELEASE_INIT "-g0")
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-g0")

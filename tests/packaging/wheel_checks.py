@@ -13,7 +13,9 @@ armv7l; the PE file's machine and optional-header kind on Windows); a
 manylinux_X_Y library takes no symbol newer than GLIBC_X.Y nor any versioned
 symbol from another library (tests/shared_object/check_glibc_versions.sh), and
 needs only libraries of the manylinux policy, less the C++ and GCC runtimes;
-a DLL imports only the Windows system DLLs the README names.
+a DLL imports only the Windows system DLLs the README names; a macOS wheel's
+library is a universal Mach-O file with the slices its tag names (what the
+tag's version allows of each slice is delocate's to say: wheel_tools.py).
 """
 import base64
 import csv
@@ -63,14 +65,24 @@ PE_MACHINES = {"win32": (0x14C, PE32), "win_amd64": (0x8664, PE32_PLUS), "win_ar
 IMAGE_FILE_DLL = 0x2000
 WINDOWS_IMPORTS = {"kernel32.dll", "user32.dll", "winmm.dll", "msvcrt.dll"}
 
+# macOS tags and the Mach-O processors each stands for (universal2: both Mac processors).
+MACOS = re.compile(r"^macosx_(?P<major>\d+)_(?P<minor>\d+)_(?P<machine>\w+)$")
+MACOS_LIBRARY = "libredivu_syst_Kv.dylib"
+CPU_TYPE_X86_64, CPU_TYPE_ARM64 = 0x01000007, 0x0100000C
+MACOS_PROCESSORS = {"universal2": [CPU_TYPE_X86_64, CPU_TYPE_ARM64], "x86_64": [CPU_TYPE_X86_64],
+                    "arm64": [CPU_TYPE_ARM64]}
+FAT_MAGIC = 0xCAFEBABE
+MACHO_64_MAGIC = 0xFEEDFACF
+
 
 def record_hash(data):
     return "sha256=" + base64.urlsafe_b64encode(hashlib.sha256(data).digest()).rstrip(b"=").decode("ascii")
 
 
 def platform_kind(platforms):
-    """'linux', 'windows' or 'any' for a wheel's platform tags; None when they mix."""
-    kinds = {"any" if p == "any" else "windows" if p in PE_MACHINES else "linux" for p in platforms}
+    """'linux', 'windows', 'macos' or 'any' for a wheel's platform tags; None when they mix."""
+    kinds = {"any" if p == "any" else "windows" if p in PE_MACHINES else "macos" if MACOS.match(p) else "linux"
+             for p in platforms}
     return kinds.pop() if len(kinds) == 1 else None
 
 
@@ -203,6 +215,40 @@ def pe_facts(data):
     return f"PE machine {machine:#x}, imports {' '.join(pe_imports(data, sections, directories))}"
 
 
+# --- Mach-O ----------------------------------------------------------------
+
+def macho_processors(data):
+    """The CPU types of a Mach-O file's slices, or a str saying what it is instead."""
+    if len(data) < 8:
+        return "too short for Mach-O"
+    (magic,) = struct.unpack_from(">I", data, 0)
+    if magic == FAT_MAGIC:
+        (count,) = struct.unpack_from(">I", data, 4)
+        return [struct.unpack_from(">i", data, 8 + 20 * index)[0] for index in range(count)]
+    (magic,) = struct.unpack_from("<I", data, 0)
+    if magic == MACHO_64_MAGIC:
+        return [struct.unpack_from("<i", data, 4)[0]]
+    return f"not a Mach-O file (starts {data[:4]!r})"
+
+
+def macho_problems(data, platform):
+    machine = MACOS.match(platform)["machine"]
+    if machine not in MACOS_PROCESSORS:
+        return [f"{platform}: no Mach-O processors known for {machine}"]
+    processors = macho_processors(data)
+    if isinstance(processors, str):
+        return [f"the library is {processors}"]
+    if sorted(processors) != sorted(MACOS_PROCESSORS[machine]):
+        return [f"Mach-O slices {[hex(p) for p in processors]}: {platform} wants "
+                f"{[hex(p) for p in MACOS_PROCESSORS[machine]]}"]
+    return []
+
+
+def macho_facts(data):
+    names = {CPU_TYPE_X86_64: "x86_64", CPU_TYPE_ARM64: "arm64"}
+    return f"Mach-O slices {' '.join(names.get(p, hex(p)) for p in macho_processors(data))}"
+
+
 # --- the wheel -------------------------------------------------------------
 
 def check(path, version, scratch):
@@ -251,14 +297,19 @@ def check(path, version, scratch):
     with open(MODULE, "rb") as module:
         if entries.get("redivu_syst_kv.py") != module.read():
             problems.append("redivu_syst_kv.py is not bindings/python/redivu_syst_kv.py")
-    libraries = sorted(n for n in entries if n.endswith((".so", ".dll")) or ".so." in n)
-    expected_libraries = {"any": [], "linux": [LINUX_LIBRARY], "windows": [WINDOWS_LIBRARY]}[kind]
+    libraries = sorted(n for n in entries if n.endswith((".so", ".dll", ".dylib")) or ".so." in n)
+    expected_libraries = {"any": [], "linux": [LINUX_LIBRARY], "windows": [WINDOWS_LIBRARY],
+                          "macos": [MACOS_LIBRARY]}[kind]
     if libraries != expected_libraries:
         problems.append(f"holds the libraries {libraries}, expected {expected_libraries}")
     if kind == "any" or libraries != expected_libraries:
         return ("no library" if kind == "any" else ""), problems
 
     data = entries[expected_libraries[0]]
+    if kind == "macos":
+        for platform in platforms:
+            problems += macho_problems(data, platform)
+        return (macho_facts(data) if not isinstance(macho_processors(data), str) else ""), problems
     if kind == "windows":
         for platform in platforms:
             problems += pe_problems(data, platform)
