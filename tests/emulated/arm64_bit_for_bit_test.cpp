@@ -14,44 +14,10 @@
 
 #include "tests/emulated/arm64_host_support.h"
 #include "tests/emulated/host_support.h"
+#include "tests/support/argument_grid.h"
 
 namespace redivu::emulated::arm64 {
 namespace {
-
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
-constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
-constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
-
-// Each position as an int32 and as a double (an export reads the one its row names).
-constexpr calls::Argument kChannels[] = {
-    {-2, -2.0},      {-1, -1.0},         {0, 0.0},
-    {1, 1.0},        {2, 2.0},           {3, 3.0},
-    {4, 4.5},        {5, 5.5},           {6, 6.4999},
-    {7, -0.0},       {8, 8.5000001},     {15, 15.0},
-    {16, 16.0},      {31, 31.0},         {100, 1e10},
-    {1000, -1e10},   {kInt32Min, kNan},  {kInt32Max, kInfinity},
-    {9, -kInfinity}, {10, 2147483647.5}, {11, -2147483648.5},
-};
-constexpr calls::Argument kValues[] = {
-    {0, 0.0},
-    {1, 1.0},
-    {2, -0.0},
-    {-1, -1.0},
-    {5, 0.5},
-    {3, 0.9},
-    {4, 0.9000001},
-    {77, 1.4},
-    {-9, -5.0},
-    {kInt32Min, 3e9},
-    {kInt32Max, 1e300},
-    {6, -1e300},
-    {7, std::numeric_limits<double>::denorm_min()},
-    {8, kInfinity},
-    {9, -kInfinity},
-    {10, kNan},
-    {11, 123.456},
-};
 
 Arguments x86_arguments_of(const Export &row, const calls::Arguments &arguments) {
     return arguments_from_row<Arguments>(
@@ -71,14 +37,6 @@ class Arm64AgainstX86 : public ::testing::Test {
 protected:
     void SetUp() override { skip_without_dll(); }
 };
-
-std::vector<calls::Arguments> grid() {
-    std::vector<calls::Arguments> sets;
-    for (const calls::Argument &channel : kChannels) {
-        for (const calls::Argument &value : kValues) sets.push_back({channel, value});
-    }
-    return sets;
-}
 
 // The row's result on x64 in the form comparable() gives for ARM64.
 std::string comparable_x64(EmulatedHost &host, const Export &row, const X64Outcome &outcome) {
@@ -110,7 +68,7 @@ TEST_F(Arm64AgainstX64, EveryExportOverTheGridGivesTheSameResultsPlatformCallsAn
     ASSERT_TRUE(x64.is_x64());
     ASSERT_EQ(x64.process_attach_result(), 1u);
     for (EmulatedHost *host : {&arm, &x64}) set_readings(host->platform(), kReadings);
-    const std::vector<calls::Arguments> sets = grid();
+    const std::vector<calls::Arguments> sets = grid::argument_sets();
     for (const Export &row : export_list::kExports) {
         const std::string name(row.name);
         for (const calls::Arguments &arguments : sets) {
@@ -132,7 +90,7 @@ TEST_F(Arm64AgainstX86, EveryExportOverTheGridGivesTheSameResultsAndPlatformCall
     ASSERT_TRUE(arm.is_arm64());
     ASSERT_FALSE(x86.is_arm64());
     for (EmulatedHost *host : {&arm, &x86}) set_readings(host->platform(), kReadings);
-    const std::vector<calls::Arguments> sets = grid();
+    const std::vector<calls::Arguments> sets = grid::argument_sets();
     for (const Export &row : export_list::kExports) {
         const std::string name(row.name);
         for (const calls::Arguments &arguments : sets) {

@@ -13,7 +13,9 @@ constexpr std::uint8_t kReturn[] = {0xC0, 0x03, 0x5F, 0xD6};  // ret
 
 }  // namespace
 
-Arm64Machine::Arm64Machine() : GuestMachine(UC_ARCH_ARM64, UC_MODE_ARM) {
+Arm64Machine::Arm64Machine(Processor processor)
+    : GuestMachine(UC_ARCH_ARM64, UC_MODE_ARM,
+                   processor == Processor::apple_silicon ? UC_CPU_ARM64_MAX : kDefaultCpuModel) {
     map(layout::kReturnSentinel, layout::kPageSize, UC_PROT_READ | UC_PROT_EXEC);
     map(layout::kThreadBlocks, layout::kThreadBlockStride, UC_PROT_READ | UC_PROT_WRITE);
     map(layout::kStacks, layout::kStackSize, UC_PROT_READ | UC_PROT_WRITE);

@@ -17,7 +17,13 @@ public:
     // convention leaves those bits unspecified, so the library must not read them.
     static constexpr std::uint64_t kUpperResultGarbage = 0xA5A5A5A500000000;
 
-    Arm64Machine();
+    // The processor a library's code may assume: the ARMv8.0 baseline of
+    // Windows on ARM64, or the newer one of Apple silicon (the Mac slice is
+    // built for the M1 and uses, for example, LDAPR), which Unicorn's
+    // "max" model gives.
+    enum class Processor { baseline, apple_silicon };
+
+    explicit Arm64Machine(Processor processor = Processor::baseline);
 
     std::uint16_t pe_machine() const override;
     cs_arch disassembler_arch() const override { return CS_ARCH_ARM64; }

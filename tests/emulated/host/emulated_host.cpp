@@ -40,20 +40,29 @@ std::unique_ptr<GuestMachine> machine_for(const PeImage &image) {
 
 }  // namespace
 
-EmulatedHost::EmulatedHost(const std::string &dll_path, HostOptions options)
-    : image_(PeImage::from_file(dll_path)),
-      machine_(machine_for(image_)),
-      stubs_(std::make_unique<ImportStubs>(*machine_)),
-      heap_(std::make_unique<GuestHeap>(*machine_)),
-      counter_(std::make_unique<InstructionCounter>(*machine_, *stubs_)),
-      scratch_next_(layout::kScratchBase),
-      watch_stack_frames_(options.watch_stack_frames) {
+EmulatedHost::EmulatedHost(const std::string &library_path, HostOptions options)
+    : scratch_next_(layout::kScratchBase), watch_stack_frames_(options.watch_stack_frames) {
+    if (macho::MachOImage::is_macho_file(library_path)) {
+        load_mac_library(library_path, options);
+    } else {
+        load_pe(library_path, options);
+    }
+}
+
+void EmulatedHost::load_pe(const std::string &path, const HostOptions &options) {
+    image_ = PeImage::from_file(path);
+    if (image_->machine() == PeImage::kMachineArm64) machine_kind_ = MachineKind::arm64;
+    if (image_->machine() == PeImage::kMachineAmd64) machine_kind_ = MachineKind::x64;
+    machine_ = machine_for(*image_);
+    stubs_ = std::make_unique<ImportStubs>(*machine_);
+    heap_ = std::make_unique<GuestHeap>(*machine_);
+    counter_ = std::make_unique<InstructionCounter>(*machine_, *stubs_);
     machine_->map(layout::kScratchBase, layout::kScratchSize, UC_PROT_READ | UC_PROT_WRITE);
     platform_.install(*stubs_);
     if (is_arm64() || is_x64()) {
         install_memory_stubs(*stubs_);
-        const std::uint64_t base = options.base != 0 ? options.base : image_.preferred_base();
-        module_ = load_module(*machine_, image_, base, *stubs_);
+        const std::uint64_t base = options.base != 0 ? options.base : image_->preferred_base();
+        module_ = load_module(*machine_, *image_, base, *stubs_);
         process_attach_result_ = announce(kDllProcessAttach, 0);
         return;
     }
@@ -64,10 +73,63 @@ EmulatedHost::EmulatedHost(const std::string &dll_path, HostOptions options)
                              layout::kStacks + layout::kStackSize * layout::kMaxThreads - 1),
                  "add stack hook");
     }
-    const std::uint64_t base = options.base != 0 ? options.base : image_.preferred_base();
-    module_ = load_module(*machine_, image_, base, *stubs_);
+    const std::uint64_t base = options.base != 0 ? options.base : image_->preferred_base();
+    module_ = load_module(*machine_, *image_, base, *stubs_);
     set_up_thread_tls(machine(), module_, machine().threads()[0]);
     process_attach_result_ = announce(kDllProcessAttach, 0);
+}
+
+void EmulatedHost::load_mac_library(const std::string &path, const HostOptions &options) {
+    if (options.watch_stack_frames) throw std::runtime_error("stack frames are watched for 32-bit DLLs only");
+    macho_ = macho::MachOImage::from_file(path, options.macho_slice);
+    if (options.macho_slice == macho::Cpu::arm64) {
+        machine_kind_ = MachineKind::arm64;
+        machine_ = std::make_unique<Arm64Machine>(Arm64Machine::Processor::apple_silicon);
+    } else {
+        machine_kind_ = MachineKind::x64;
+        machine_ = std::make_unique<X64Machine>(X64Convention::system_v);
+    }
+    stubs_ = std::make_unique<ImportStubs>(*machine_);
+    heap_ = std::make_unique<GuestHeap>(*machine_);
+    counter_ = std::make_unique<InstructionCounter>(*machine_, *stubs_);
+    machine_->map(layout::kScratchBase, layout::kScratchSize, UC_PROT_READ | UC_PROT_WRITE);
+    darwin_.missing_frameworks = options.missing_frameworks;
+    darwin_.install(*machine_, *stubs_, platform_);
+    const std::uint64_t base = options.base != 0 ? options.base : kMacDefaultBase;
+    macho_module_ = load_macho(*machine_, *macho_, base, *stubs_, darwin_.data_symbols());
+    module_.base = base;
+    module_.entry_point = 0;
+    module_.exports = macho_module_.exports;
+    run_initialisers();
+    process_attach_result_ = 1;
+}
+
+void EmulatedHost::run_initialisers() {
+    // dyld passes argc, argv, envp, apple and the program's variables; the
+    // library's initialisers get an empty process's: zeros.
+    const RegisterArguments none = RegisterArguments().pointer(0).pointer(0).pointer(0).pointer(0).pointer(0);
+    for (const std::uint64_t initialiser : macho_module_.initialisers) {
+        if (is_arm64()) {
+            call_arm64_address(initialiser, none);
+        } else {
+            call_system_v_address(initialiser, none);
+        }
+    }
+}
+
+const PeImage &EmulatedHost::image() const {
+    if (!image_) throw std::runtime_error("the PE image asked of a host running a Mac library");
+    return *image_;
+}
+
+const macho::MachOImage &EmulatedHost::macho_image() const {
+    if (!macho_) throw std::runtime_error("the Mac library asked of a host running a DLL");
+    return *macho_;
+}
+
+const LoadedMachO &EmulatedHost::macho_module() const {
+    macho_image();
+    return macho_module_;
 }
 
 EmulatedHost::~EmulatedHost() {
@@ -75,7 +137,8 @@ EmulatedHost::~EmulatedHost() {
 }
 
 X86Machine &EmulatedHost::machine() {
-    if (is_arm64() || is_x64()) throw std::runtime_error("the x86 machine asked of a host running a 64-bit DLL");
+    if (machine_kind_ != MachineKind::x86)
+        throw std::runtime_error("the x86 machine asked of a host running a 64-bit DLL");
     return static_cast<X86Machine &>(*machine_);
 }
 
@@ -358,6 +421,8 @@ X64Outcome EmulatedHost::call_x64(const std::string &name, const RegisterArgumen
 X64Outcome EmulatedHost::call_x64_address(std::uint64_t address, const RegisterArguments &arguments,
                                           const X64Setup &setup) {
     X64Machine &m = x64();
+    if (m.convention() != X64Convention::windows)
+        throw std::runtime_error("a Windows x64 call into a Mac library; use call_system_v");
     // At entry rsp + 8 is 16-byte aligned: the return address on top, the
     // shadow space of the four register arguments above it.
     const std::uint64_t entry_rsp = ((m.stack_top() - kX64StackHeadroom) & ~std::uint64_t{15}) - 8;

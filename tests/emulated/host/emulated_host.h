@@ -1,20 +1,26 @@
-// The emulated Windows host: a machine of the DLL's kind (32-bit x86, ARM64,
-// or x64 for comparing the 64-bit x86 DLL; chosen by the file's machine field), the library loaded into it with
-// its process attached, recording fakes for the platform services, and a call
-// helper per machine that runs one export and reports everything the caller
-// can observe.
+// The emulated host: a machine of the library's kind (32-bit x86, ARM64, or
+// x64 for comparing the 64-bit x86 DLL; chosen by the file's machine field, or
+// for a Mac library by the slice asked of its universal file), the library
+// loaded into it with its process attached (a Mac library's initialisers run),
+// recording fakes for the platform services, and a call helper per machine
+// and convention that runs one export and reports everything the caller can
+// observe.
 // Every failure (an import without a stub, a fault, a runaway loop) throws
 // std::runtime_error with a message that says what happened.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "tests/emulated/host/arm64_machine.h"
 #include "tests/emulated/host/call_types.h"
+#include "tests/emulated/host/darwin_services.h"
 #include "tests/emulated/host/import_stubs.h"
 #include "tests/emulated/host/instruction_counter.h"
+#include "tests/emulated/host/macho_loader.h"
 #include "tests/emulated/host/pe_loader.h"
 #include "tests/emulated/host/platform_fakes.h"
 #include "tests/emulated/host/register_call_types.h"
@@ -29,6 +35,11 @@ struct HostOptions {
     std::uint64_t base = 0;
     // Record the callee's wide stack accesses (slows every memory access).
     bool watch_stack_frames = false;
+    // The slice taken from a Mac library's universal file.
+    macho::Cpu macho_slice = macho::Cpu::arm64;
+    // Frameworks a Mac library finds missing from the start (before its
+    // initialisers run), by path.
+    std::set<std::string> missing_frameworks;
 };
 
 class EmulatedHost {
@@ -37,11 +48,17 @@ public:
     static constexpr std::uint32_t kDllProcessAttach = 1;
     static constexpr std::uint32_t kDllThreadAttach = 2;
 
-    explicit EmulatedHost(const std::string &dll_path, HostOptions options = {});
+    // A Mac library's default load address (its files ask for none); the
+    // other one the tests use lies above 4 GiB.
+    static constexpr std::uint64_t kMacDefaultBase = 0x10000000;
+
+    // A PE DLL, or a Mac library (universal or thin), told apart by the file's first bytes.
+    explicit EmulatedHost(const std::string &library_path, HostOptions options = {});
     ~EmulatedHost();
 
-    bool is_arm64() const { return image_.machine() == PeImage::kMachineArm64; }
-    bool is_x64() const { return image_.machine() == PeImage::kMachineAmd64; }
+    bool is_arm64() const { return machine_kind_ == MachineKind::arm64; }
+    bool is_x64() const { return machine_kind_ == MachineKind::x64; }
+    bool is_macho() const { return macho_.has_value(); }
     GuestMachine &guest() { return *machine_; }
     // The machine as its own kind; throws when the DLL is of the other kind.
     X86Machine &machine();
@@ -49,7 +66,13 @@ public:
     X64Machine &x64();
     PlatformFakes &platform() { return platform_; }
     const GuestHeap &heap() const { return *heap_; }
-    const PeImage &image() const { return image_; }
+    // The PE image; throws for a Mac library.
+    const PeImage &image() const;
+    // The Mac library's slice and how it was loaded; throw for a PE DLL.
+    const macho::MachOImage &macho_image() const;
+    const LoadedMachO &macho_module() const;
+    DarwinServices &darwin() { return darwin_; }
+    // Exports and base, whichever the format.
     const LoadedModule &module() const { return module_; }
     std::uint32_t process_attach_result() const { return process_attach_result_; }
 
@@ -72,21 +95,36 @@ public:
     // x64 DLLs.
     X64Outcome call_x64(const std::string &name, const RegisterArguments &arguments, const X64Setup &setup = {});
     X64Outcome call_x64_address(std::uint64_t address, const RegisterArguments &arguments, const X64Setup &setup = {});
+    // The x86_64 slice of a Mac library (the System V convention: arguments in
+    // rdi, rsi, rdx, rcx, r8, r9 and xmm0 to xmm7; rbx, rbp, r12 to r15 and rsp
+    // preserved).
+    X64Outcome call_system_v(const std::string &name, const RegisterArguments &arguments, const X64Setup &setup = {});
+    X64Outcome call_system_v_address(std::uint64_t address, const RegisterArguments &arguments,
+                                     const X64Setup &setup = {});
 
     // Copies bytes into guest scratch memory and returns their address.
     std::uint32_t put_scratch(const void *bytes, std::uint32_t size);
 
 private:
+    enum class MachineKind { x86, arm64, x64 };
+
+    void load_pe(const std::string &path, const HostOptions &options);
+    void load_mac_library(const std::string &path, const HostOptions &options);
+    void run_initialisers();
     std::uint32_t announce(std::uint32_t reason, int thread);
     static void on_stack_access(uc_engine *engine, uc_mem_type type, std::uint64_t address, int size,
                                 std::int64_t value, void *self);
 
-    PeImage image_;
+    std::optional<PeImage> image_;
+    std::optional<macho::MachOImage> macho_;
+    LoadedMachO macho_module_{};
+    MachineKind machine_kind_ = MachineKind::x86;
     std::unique_ptr<GuestMachine> machine_;
     std::unique_ptr<ImportStubs> stubs_;
     std::unique_ptr<GuestHeap> heap_;
     std::unique_ptr<InstructionCounter> counter_;
     PlatformFakes platform_;
+    DarwinServices darwin_;
     LoadedModule module_{};
     std::uint32_t process_attach_result_ = 0;
     std::uint32_t scratch_next_ = 0;

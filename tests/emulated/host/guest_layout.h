@@ -26,6 +26,9 @@ inline constexpr std::uint32_t kThreadBlocks = 0x00730000;
 inline constexpr std::uint32_t kThreadBlockStride = 0x2000;
 inline constexpr std::uint32_t kProcessBlock = 0x00780000;
 
+// Data a Mac library binds to in libSystem (the stack guard).
+inline constexpr std::uint32_t kDarwinData = 0x00790000;
+
 // Per thread: its stack, growing down from the top of its slot.
 inline constexpr std::uint32_t kStacks = 0x00800000;
 inline constexpr std::uint32_t kStackSize = 0x00100000;

@@ -8,7 +8,10 @@ void check_uc(uc_err status, const char *what) {
     if (status != UC_ERR_OK) throw std::runtime_error(std::string(what) + ": " + uc_strerror(status));
 }
 
-GuestMachine::GuestMachine(uc_arch arch, uc_mode mode) { check_uc(uc_open(arch, mode, &engine_), "uc_open"); }
+GuestMachine::GuestMachine(uc_arch arch, uc_mode mode, int cpu_model) {
+    check_uc(uc_open(arch, mode, &engine_), "uc_open");
+    if (cpu_model != kDefaultCpuModel) check_uc(uc_ctl_set_cpu_model(engine_, cpu_model), "set the CPU model");
+}
 
 GuestMachine::~GuestMachine() {
     if (engine_ != nullptr) uc_close(engine_);

@@ -47,7 +47,9 @@ public:
     virtual std::vector<std::uint8_t> stub_return(std::uint16_t argument_bytes) const = 0;
 
 protected:
-    GuestMachine(uc_arch arch, uc_mode mode);
+    static constexpr int kDefaultCpuModel = -1;
+    // `cpu_model` is one of Unicorn's models for `arch`, or kDefaultCpuModel.
+    GuestMachine(uc_arch arch, uc_mode mode, int cpu_model = kDefaultCpuModel);
 
 private:
     uc_engine *engine_ = nullptr;

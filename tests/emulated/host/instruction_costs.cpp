@@ -33,6 +33,11 @@ MeasuredCall measured_call(EmulatedHost &host, const export_list::Export &signat
         const Arm64Outcome outcome = host.call_arm64(name, typical_register_arguments(signature));
         return {outcome.instructions, outcome.allocations};
     }
+    if (host.is_x64() && host.is_macho()) {
+        // The Mac library's x86_64 slice: no allocator imported.
+        const X64Outcome outcome = host.call_system_v(name, typical_register_arguments(signature));
+        return {outcome.instructions, 0};
+    }
     if (host.is_x64()) {
         // Its figure of the same default row, to set beside the ARM64 one;
         // the x64 DLL imports no allocator either.

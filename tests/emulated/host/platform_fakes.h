@@ -10,15 +10,20 @@
 
 namespace redivu::emulated {
 
-enum class PlatformService { tick_count, system_time, key_state, mci_command };
+// A Mac library's calls map onto the same services: clock_gettime of the
+// monotonic clock is the tick count, of the realtime clock the system time
+// (of any other clock other_clock), CGEventSourceFlagsState the key state,
+// DiscRecording's tray calls the tray command.
+enum class PlatformService { tick_count, system_time, key_state, mci_command, other_clock };
 
 struct PlatformCall {
     PlatformService service = PlatformService::tick_count;
-    std::uint32_t virtual_key = 0;      // GetKeyState
-    std::string command;                // mciSendStringA
+    std::uint32_t virtual_key = 0;      // GetKeyState; the event source state on a Mac
+    std::uint64_t clock_id = 0;         // clock_gettime
+    std::string command;                // mciSendStringA; the tray function's name on a Mac
     bool reply_buffer_present = false;  // mciSendStringA
     std::uint32_t reply_length = 0;     // mciSendStringA
-    std::uint64_t window = 0;           // mciSendStringA (a 64-bit handle on ARM64)
+    std::uint64_t window = 0;           // mciSendStringA (a 64-bit handle on ARM64); the drive on a Mac
 };
 
 // The SYSTEMTIME record, field by field.

@@ -12,10 +12,11 @@ namespace {
 constexpr std::uint8_t kReturn = 0xC3;
 constexpr std::uint64_t kShadowSpace = 32;
 constexpr int kRegisterArguments = 4;
+constexpr int kSystemVRegisterArguments = 6;
 
 }  // namespace
 
-X64Machine::X64Machine() : GuestMachine(UC_ARCH_X86, UC_MODE_64) {
+X64Machine::X64Machine(X64Convention convention) : GuestMachine(UC_ARCH_X86, UC_MODE_64), convention_(convention) {
     map(layout::kReturnSentinel, layout::kPageSize, UC_PROT_READ | UC_PROT_EXEC);
     map(layout::kThreadBlocks, layout::kThreadBlockStride, UC_PROT_READ | UC_PROT_WRITE);
     map(layout::kStacks, layout::kStackSize, UC_PROT_READ | UC_PROT_WRITE);
@@ -32,6 +33,12 @@ std::uint64_t X64Machine::stub_argument(int index) const {
     static constexpr int kRegisters[kRegisterArguments] = {UC_X86_REG_RCX, UC_X86_REG_RDX, UC_X86_REG_R8,
                                                            UC_X86_REG_R9};
     if (index < 0) throw std::runtime_error("negative stub argument");
+    if (convention_ == X64Convention::system_v) {
+        static constexpr int kSystemVRegisters[kSystemVRegisterArguments] = {
+            UC_X86_REG_RDI, UC_X86_REG_RSI, UC_X86_REG_RDX, UC_X86_REG_RCX, UC_X86_REG_R8, UC_X86_REG_R9};
+        if (index < kSystemVRegisterArguments) return reg(kSystemVRegisters[index]);
+        return read64(reg(UC_X86_REG_RSP) + 8 + 8 * static_cast<std::uint64_t>(index - kSystemVRegisterArguments));
+    }
     if (index < kRegisterArguments) return reg(kRegisters[index]);
     // Above the return address and the shadow space of the four register arguments.
     return read64(reg(UC_X86_REG_RSP) + 8 + kShadowSpace + 8 * static_cast<std::uint64_t>(index - kRegisterArguments));
