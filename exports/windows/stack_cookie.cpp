@@ -1,0 +1,126 @@
+// The stack protector's guard and failure for the Windows files (the DLL and
+// the probe), without a runtime DLL and without an import.
+//
+// Functions compiled with -fstack-protector-strong copy __stack_chk_guard
+// into their frame on entry and call __stack_chk_fail when the copy has
+// changed on return. The guard starts at the default security cookie, and
+// the load configuration below names it as the file's SecurityCookie: the
+// Windows loader (Vista and later, and Wine) replaces a cookie still holding
+// that default with a random value when it maps the file, before any of the
+// file's code runs. A failed check ends the process at once through the
+// fast-fail interrupt, as the system's own cookie check does: no handler, no
+// unwinding through the overwritten frame.
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// The default cookies the loader recognises and replaces (winnt.h has no
+// names for them).
+#if defined(_WIN64)
+constexpr std::uintptr_t kDefaultSecurityCookie = 0x00002B992DDFA232;
+#else
+constexpr std::uintptr_t kDefaultSecurityCookie = 0xBB40E64E;
+#endif
+
+// The load configuration as Windows 8.1 and later read it, up to the
+// Control Flow Guard flags; the fields this file does not use stay zero.
+// Pointers are written as pointers so that the linker relocates them.
+struct LoadConfiguration {
+    std::uint32_t size;
+    std::uint32_t time_date_stamp;
+    std::uint16_t major_version;
+    std::uint16_t minor_version;
+    std::uint32_t global_flags_clear;
+    std::uint32_t global_flags_set;
+    std::uint32_t critical_section_default_timeout;
+    std::uintptr_t de_commit_free_block_threshold;
+    std::uintptr_t de_commit_total_free_threshold;
+    const void *lock_prefix_table;
+    std::uintptr_t maximum_allocation_size;
+    std::uintptr_t virtual_memory_threshold;
+#if defined(_WIN64)
+    std::uintptr_t process_affinity_mask;
+    std::uint32_t process_heap_flags;
+#else
+    std::uint32_t process_heap_flags;
+    std::uintptr_t process_affinity_mask;
+#endif
+    std::uint16_t csd_version;
+    std::uint16_t dependent_load_flags;
+    const void *edit_list;
+    std::uintptr_t *security_cookie;
+    const void *se_handler_table;
+    std::uintptr_t se_handler_count;
+    const void *guard_cf_check_function_pointer;
+    const void *guard_cf_dispatch_function_pointer;
+    const void *guard_cf_function_table;
+    std::uintptr_t guard_cf_function_count;
+    std::uint32_t guard_flags;
+};
+
+// The structure's own size field counts up to the guard flags, without the
+// padding a 64-bit structure has after them.
+constexpr std::uint32_t kLoadConfigurationSize = offsetof(LoadConfiguration, guard_flags) + sizeof(std::uint32_t);
+#if defined(_WIN64)
+static_assert(kLoadConfigurationSize == 0x94, "the 64-bit load configuration of Windows 8.1");
+#else
+static_assert(kLoadConfigurationSize == 0x5C, "the 32-bit load configuration of Windows 8.1");
+#endif
+
+}  // namespace
+
+extern "C" {
+
+// The names the compiler's stack protector refers to.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+std::uintptr_t __stack_chk_guard = kDefaultSecurityCookie;
+
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+[[noreturn]] void __stack_chk_fail() {
+#if defined(__aarch64__)
+    asm volatile("mov x0, %0\n\tbrk #0xf003" : : "i"(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE) : "x0");
+#else
+    asm volatile("int $0x29" : : "c"(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE));
+#endif
+    __builtin_unreachable();
+}
+
+// The linker points the file's load configuration directory at this name.
+extern const LoadConfiguration _load_config_used;
+[[gnu::used]] const LoadConfiguration _load_config_used = {
+    .size = kLoadConfigurationSize,
+    .time_date_stamp = 0,
+    .major_version = 0,
+    .minor_version = 0,
+    .global_flags_clear = 0,
+    .global_flags_set = 0,
+    .critical_section_default_timeout = 0,
+    .de_commit_free_block_threshold = 0,
+    .de_commit_total_free_threshold = 0,
+    .lock_prefix_table = nullptr,
+    .maximum_allocation_size = 0,
+    .virtual_memory_threshold = 0,
+#if defined(_WIN64)
+    .process_affinity_mask = 0,
+    .process_heap_flags = 0,
+#else
+    .process_heap_flags = 0,
+    .process_affinity_mask = 0,
+#endif
+    .csd_version = 0,
+    .dependent_load_flags = 0,
+    .edit_list = nullptr,
+    .security_cookie = &__stack_chk_guard,
+    .se_handler_table = nullptr,
+    .se_handler_count = 0,
+    .guard_cf_check_function_pointer = nullptr,
+    .guard_cf_dispatch_function_pointer = nullptr,
+    .guard_cf_function_table = nullptr,
+    .guard_cf_function_count = 0,
+    .guard_flags = 0,
+};
+
+}  // extern "C"
