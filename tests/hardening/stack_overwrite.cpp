@@ -20,6 +20,12 @@
 
 #if defined(_WIN32)
 extern "C" std::uintptr_t __stack_chk_guard;  // NOLINT(bugprone-reserved-identifier)
+// The default cookie the guard starts at (exports/windows/stack_cookie.cpp).
+#if defined(_WIN64)
+constexpr std::uintptr_t kDefaultCookie = 0x00002B992DDFA232;
+#else
+constexpr std::uintptr_t kDefaultCookie = 0xBB40E64E;
+#endif
 #endif
 
 namespace {
@@ -55,7 +61,7 @@ int main(int argc, char **argv) {
     int failures = 0;
 #if defined(_WIN32)
     // The loader replaced the default cookie when it mapped this program.
-    const bool randomised = __stack_chk_guard != 0xBB40E64E && __stack_chk_guard != 0x00002B992DDFA232;
+    const bool randomised = __stack_chk_guard != kDefaultCookie;
     std::printf("stack guard %#llx: %s\n", static_cast<unsigned long long>(__stack_chk_guard),
                 randomised ? "replaced by the loader" : "FAIL: still the default cookie");
     failures += !randomised;
