@@ -23,6 +23,11 @@ endif()
 # (exports/windows/stack_cookie.cpp): no runtime DLL, no new import.
 function(redivu_hardening_flags target)
   target_compile_options(${target} PRIVATE -fstack-protector-strong)
+  if(REDIVU_WIN_ARM64)
+    # Control Flow Guard's checks before every indirect call (clang; lld
+    # writes the function table, redivu_windows_hardening).
+    target_compile_options(${target} PRIVATE -Xclang -cfguard)
+  endif()
   if(WIN32)
     return()
   endif()
@@ -93,7 +98,10 @@ function(redivu_windows_hardening target)
   if(REDIVU_WIN32)
     target_link_options(${target} PRIVATE LINKER:--no-seh)
   endif()
-  if(NOT REDIVU_WIN_ARM64)
+  if(REDIVU_WIN_ARM64)
+    # The library has no setjmp: no long jump targets to list.
+    target_link_options(${target} PRIVATE LINKER:--guard-cf LINKER:--no-guard-longjmp)
+  else()
     set(header_script ${PROJECT_SOURCE_DIR}/cmake/pe_header_after_gnu_ld.py)
     set(map_file ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
     target_link_options(${target} PRIVATE LINKER:-Map=${map_file})

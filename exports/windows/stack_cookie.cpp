@@ -57,13 +57,21 @@ struct LoadConfiguration {
     const void *guard_cf_check_function_pointer;
     const void *guard_cf_dispatch_function_pointer;
     const void *guard_cf_function_table;
-    std::uintptr_t guard_cf_function_count;
+    const void *guard_cf_function_count;
+#if defined(_WIN64)
+    // A 32-bit field, written as the address of the linker's absolute symbol
+    // __guard_flags, whose value fits in it; the size field ends the
+    // structure right after it.
+    const void *guard_flags;
+#else
     std::uint32_t guard_flags;
+#endif
 };
 
 // The structure's own size field counts up to the guard flags, without the
 // padding a 64-bit structure has after them.
 constexpr std::uint32_t kLoadConfigurationSize = offsetof(LoadConfiguration, guard_flags) + sizeof(std::uint32_t);
+static_assert(offsetof(LoadConfiguration, guard_flags) == (sizeof(void *) == 8 ? 0x90 : 0x58));
 #if defined(_WIN64)
 static_assert(kLoadConfigurationSize == 0x94, "the 64-bit load configuration of Windows 8.1");
 #else
@@ -73,6 +81,22 @@ static_assert(kLoadConfigurationSize == 0x5C, "the 32-bit load configuration of 
 }  // namespace
 
 extern "C" {
+
+#if defined(REDIVU_CONTROL_FLOW_GUARD)
+// Control Flow Guard (the ARM64 DLL: clang's checks, lld's --guard-cf). Every
+// indirect call first calls the function this pointer names, with the target
+// in x15; the loader of a system that enforces the guard replaces it with its
+// own check of the target against the function table. Until then, and on
+// systems without the guard, the check lets every call through.
+// NOLINTBEGIN(bugprone-reserved-identifier)
+extern const char __guard_fids_table[];  // the linker's function table and its figures
+extern const char __guard_fids_count[];
+extern const char __guard_flags[];
+void redivu_guard_check_nothing() {}
+extern void (*const __guard_check_icall_fptr)();
+[[gnu::section(".00cfg")]] void (*const __guard_check_icall_fptr)() = &redivu_guard_check_nothing;
+// NOLINTEND(bugprone-reserved-identifier)
+#endif
 
 // The names the compiler's stack protector refers to.
 // NOLINTNEXTLINE(bugprone-reserved-identifier)
@@ -116,11 +140,19 @@ extern const LoadConfiguration _load_config_used;
     .security_cookie = &__stack_chk_guard,
     .se_handler_table = nullptr,
     .se_handler_count = 0,
+#if defined(REDIVU_CONTROL_FLOW_GUARD)
+    .guard_cf_check_function_pointer = &__guard_check_icall_fptr,
+    .guard_cf_dispatch_function_pointer = nullptr,
+    .guard_cf_function_table = __guard_fids_table,
+    .guard_cf_function_count = __guard_fids_count,
+    .guard_flags = __guard_flags,
+#else
     .guard_cf_check_function_pointer = nullptr,
     .guard_cf_dispatch_function_pointer = nullptr,
     .guard_cf_function_table = nullptr,
-    .guard_cf_function_count = 0,
+    .guard_cf_function_count = nullptr,
     .guard_flags = 0,
+#endif
 };
 
 }  // extern "C"
