@@ -7,6 +7,11 @@
     Its address comes from the link's map file. The directory's size is the
     structure's own size field on x64; on x86 it is 64, the size Windows XP
     requires there (later Windows read the structure's size field).
+  - On x64, the debug directory, pointed at redivu_extended_dll_characteristics
+    (the same file): one entry of the extended DLL characteristics kind that
+    marks the file compatible with the shadow stack (CET), which GNU ld 2.40
+    cannot write either. Where the entry's data lies, as an address and as a
+    file offset, is filled in here.
   - Read-only sections: GNU ld marks .rsrc and .idata writable and no option
     changes that. The Windows loader writes neither: resources are only read,
     and it makes the import address table writable itself while it binds it
@@ -27,6 +32,8 @@ PE32_PLUS_MAGIC = 0x20B
 SECTION_HEADER_SIZE = 40
 CHECKSUM_OFFSET = 64  # in the optional header
 LOAD_CONFIG_DIRECTORY = 10
+DEBUG_DIRECTORY = 6
+DEBUG_ENTRY_SIZE = 28
 X86_LOAD_CONFIG_DIRECTORY_SIZE = 64
 
 
@@ -47,15 +54,15 @@ def pe_checksum(data: bytes, checksum_offset: int) -> int:
     return (total & 0xFFFF) + len(data)
 
 
-def load_configuration_address(map_path: str) -> int:
-    """The address the map file gives _load_config_used (shown without the
-    x86 leading underscore)."""
+def symbol_address(map_path: str, name: str):
+    """The address the map file gives a symbol (shown without the x86
+    leading underscore), or None."""
     with open(map_path, encoding="utf-8", errors="replace") as map_file:
         for line in map_file:
-            found = re.match(r"^\s+0x([0-9a-f]+)\s+_load_config_used\s*$", line)
+            found = re.match(rf"^\s+0x([0-9a-f]+)\s+{name}\s*$", line)
             if found:
                 return int(found.group(1), 16)
-    raise SystemExit(f"{map_path}: no _load_config_used (exports/windows/stack_cookie.cpp not linked?)")
+    return None
 
 
 def main() -> int:
@@ -83,13 +90,26 @@ def main() -> int:
             (flags,) = struct.unpack_from("<I", data, header + 36)
             struct.pack_into("<I", data, header + 36, flags & ~WRITABLE)
 
-    rva = load_configuration_address(map_path) - image_base
-    offset = next((raw + rva - start for start, size, raw in sections if start <= rva < start + size), None)
-    if offset is None:
-        raise SystemExit(f"{path}: _load_config_used at RVA {rva:#x} lies in no section")
-    (structure_size,) = struct.unpack_from("<I", data, offset)
+    def file_offset(rva: int) -> int:
+        offset = next((raw + rva - start for start, size, raw in sections if start <= rva < start + size), None)
+        if offset is None:
+            raise SystemExit(f"{path}: RVA {rva:#x} lies in no section")
+        return offset
+
+    load_configuration = symbol_address(map_path, "_load_config_used")
+    if load_configuration is None:
+        raise SystemExit(f"{map_path}: no _load_config_used (exports/windows/stack_cookie.cpp not linked?)")
+    rva = load_configuration - image_base
+    (structure_size,) = struct.unpack_from("<I", data, file_offset(rva))
     size = structure_size if wide else X86_LOAD_CONFIG_DIRECTORY_SIZE
     struct.pack_into("<II", data, directories + 8 * LOAD_CONFIG_DIRECTORY, rva, size)
+
+    extended = symbol_address(map_path, "redivu_extended_dll_characteristics")
+    if extended is not None:
+        entry = extended - image_base
+        raw_data = entry + DEBUG_ENTRY_SIZE
+        struct.pack_into("<II", data, file_offset(entry) + 20, raw_data, file_offset(raw_data))
+        struct.pack_into("<II", data, directories + 8 * DEBUG_DIRECTORY, entry, DEBUG_ENTRY_SIZE)
 
     checksum_offset = optional + CHECKSUM_OFFSET
     if struct.unpack_from("<I", data, checksum_offset)[0] != 0:

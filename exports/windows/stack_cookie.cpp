@@ -155,4 +155,37 @@ extern const LoadConfiguration _load_config_used;
 #endif
 };
 
+#if defined(__x86_64__)
+// The x64 files declare themselves compatible with the processor's shadow
+// stack (CET): none of their code returns anywhere but to its caller. The
+// mark is a debug directory entry of the extended DLL characteristics kind;
+// cmake/pe_header_after_gnu_ld.py points the debug directory at it and fills
+// in where its data lies, which GNU ld 2.40 has no option to write.
+struct ExtendedDllCharacteristics {
+    std::uint32_t characteristics;
+    std::uint32_t time_date_stamp;
+    std::uint16_t major_version;
+    std::uint16_t minor_version;
+    std::uint32_t type;
+    std::uint32_t size_of_data;
+    std::uint32_t address_of_raw_data;  // filled in after the link
+    std::uint32_t pointer_to_raw_data;  // filled in after the link
+    std::uint32_t flags;                // the data the entry describes
+};
+constexpr std::uint32_t kDebugTypeExtendedDllCharacteristics = 20;
+constexpr std::uint32_t kCetCompatible = 0x1;
+extern const ExtendedDllCharacteristics redivu_extended_dll_characteristics;
+[[gnu::used]] const ExtendedDllCharacteristics redivu_extended_dll_characteristics = {
+    .characteristics = 0,
+    .time_date_stamp = 0,
+    .major_version = 0,
+    .minor_version = 0,
+    .type = kDebugTypeExtendedDllCharacteristics,
+    .size_of_data = sizeof(std::uint32_t),
+    .address_of_raw_data = 0,
+    .pointer_to_raw_data = 0,
+    .flags = kCetCompatible,
+};
+#endif
+
 }  // extern "C"

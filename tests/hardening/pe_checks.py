@@ -145,7 +145,7 @@ class PeFile:
     def cet_compatible(self):
         for entry in self.binary.debug:
             if isinstance(entry, lief.PE.ExDllCharacteristics):
-                flags = int(entry.characteristics)
+                flags = int(entry.ex_characteristics)
                 return bool(flags & CET_COMPAT), f"extended DLL characteristics {flags:#x}"
         return False, "no extended DLL characteristics in the debug directory"
 

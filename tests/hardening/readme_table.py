@@ -59,7 +59,8 @@ def read_rows(readme_path: str) -> list:
         for column, cell in zip(header[1:], cells[1:]):
             if column in READER_COLUMNS:
                 continue
-            verdict = next((v for v in VERDICTS if cell == v or cell.startswith(v + " ") or cell.startswith(v + ":")), None)
+            starts = re.match(r"^(yes|no|n/a)(?=$|[\s:,(])", cell)
+            verdict = starts.group(1) if starts else None
             if verdict is None:
                 raise SystemExit(f"{readme_path}: {row.file}, '{column}': '{cell}' starts with none of {VERDICTS}")
             row.cells.append(Cell(column, verdict, cell))
