@@ -61,6 +61,11 @@ def drop_load_configuration(data: bytearray):
     struct.pack_into("<II", data, optional + (112 if wide else 96) + 8 * 10, 0, 0)
 
 
+def drop_debug_directory(data: bytearray):
+    optional, wide, _, _ = pe_offsets(data)
+    struct.pack_into("<II", data, optional + (112 if wide else 96) + 8 * 6, 0, 0)
+
+
 def change_cookie_value(data: bytearray):
     """The guard no longer holds the default cookie: the loader would leave it
     as it is, the same in every process."""
@@ -112,6 +117,9 @@ ROWS = [
     ("win64/redivu-probe.exe", "load configuration directory emptied", drop_load_configuration, "stack cookie"),
     ("win-arm64/redivu_syst_Kv.dll", "guard no longer the default cookie", change_cookie_value, "stack cookie"),
     ("win64/redivu_syst_Kv.dll", "guard no longer the default cookie", change_cookie_value, "stack cookie"),
+    ("win-arm64/redivu_syst_Kv.dll", "GUARD_CF cleared", clear_dll_characteristic(pe_checks.GUARD_CF), "control flow guard"),
+    ("win64/redivu_syst_Kv.dll", "debug directory emptied", drop_debug_directory, "cet shadow stack compatible"),
+    ("win64/redivu-probe.exe", "debug directory emptied", drop_debug_directory, "cet shadow stack compatible"),
     ("linux-x86_64/libredivu_syst_Kv.so.1.0.0", "stack made executable", make_stack_executable, "non-executable stack"),
     ("linux-armhf/redivu-probe", "stack made executable", make_stack_executable, "non-executable stack"),
     ("linux-x86_64/libredivu_syst_Kv.so.1.0.0", "control-flow property note dropped", drop_property_note, "control-flow marks"),
