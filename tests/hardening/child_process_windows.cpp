@@ -21,8 +21,7 @@ ChildEnd run_self(const char *program, const std::vector<std::string> &arguments
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(program, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+    if (!CreateProcessA(program, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return {false, false, "could not run the child: error " + std::to_string(GetLastError())};
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;

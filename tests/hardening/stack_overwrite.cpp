@@ -68,7 +68,8 @@ int main(int argc, char **argv) {
 #endif
     int index = 0;
     for (const Row &row : kRows) {
-        const redivu::hardening::ChildEnd end = redivu::hardening::run_self(argv[0], {"write", std::to_string(row.bytes)});
+        const redivu::hardening::ChildEnd end =
+            redivu::hardening::run_self(argv[0], {"write", std::to_string(row.bytes)});
         const bool ok = row.overwrites ? end.by_stack_protector : end.normal_exit_zero;
         std::printf("row %d: %zu bytes into %zu: %s, %s -> %s\n", index, row.bytes, kBufferBytes,
                     end.description.c_str(), end.by_stack_protector ? "the stack protector's end" : "no protector",
