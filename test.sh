@@ -71,12 +71,14 @@ build_preset() {
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1"
 }
 
-# The Windows builds come first: the Linux suites test the DLLs in dist/.
-for preset in win32 win64 win-arm64 linux linux-aarch64 linux-armhf asan tsan fuzz; do
+# The Windows and macOS builds come first: the Linux suites test their files in dist/.
+macos_presets=()
+if tools/zig-ready.sh; then macos_presets=(macos); fi
+for preset in win32 win64 win-arm64 "${macos_presets[@]}" linux linux-aarch64 linux-armhf asan tsan fuzz; do
   run_build "build $preset" build_preset "$preset"
 done
-# win-arm64: the DLL's file (its code runs in the linux preset's emulated host).
-for preset in linux win-arm64 asan tsan fuzz; do
+# win-arm64 and macos: the files (their code runs in the linux preset's emulated host).
+for preset in linux win-arm64 "${macos_presets[@]}" asan tsan fuzz; do
   run_tests "tests $preset" ctest --preset "$preset"
 done
 

@@ -5,8 +5,10 @@
 #                                           checked against the public header
 #   generated/exports/redivu_syst_Kv.def   module definition (Windows)
 #   generated/exports/redivu_syst_Kv.map   version script (Linux)
+#   generated/exports/redivu_syst_Kv.exported_symbols  exported-symbols list (macOS)
 # and sets, in the caller's scope, REDIVU_EXPORT_NAMES (in the list's order),
-# REDIVU_MODULE_DEFINITION, REDIVU_VERSION_SCRIPT, REDIVU_EXPORT_SIGNATURES and
+# REDIVU_MODULE_DEFINITION, REDIVU_VERSION_SCRIPT, REDIVU_EXPORTED_SYMBOLS_LIST,
+# REDIVU_EXPORT_SIGNATURES and
 # REDIVU_GENERATED_DIR (the include folder of export_list.h).
 
 set(REDIVU_EXPORT_LIST_FILE ${PROJECT_SOURCE_DIR}/exports/redivu_syst_Kv.exports)
@@ -138,9 +140,15 @@ function(redivu_generate_export_files)
   endforeach()
   file(CONFIGURE OUTPUT ${out}/redivu_syst_Kv.map CONTENT "{\n  global:\n${script_rows}  local: *;\n};\n")
 
+  # Mach-O names carry a leading underscore.
+  list(TRANSFORM names PREPEND "_" OUTPUT_VARIABLE macho_names)
+  list(JOIN macho_names "\n" exported_symbols)
+  file(CONFIGURE OUTPUT ${out}/redivu_syst_Kv.exported_symbols CONTENT "${exported_symbols}\n")
+
   set(REDIVU_EXPORT_NAMES ${names} PARENT_SCOPE)
   set(REDIVU_MODULE_DEFINITION ${out}/redivu_syst_Kv.def PARENT_SCOPE)
   set(REDIVU_VERSION_SCRIPT ${out}/redivu_syst_Kv.map PARENT_SCOPE)
+  set(REDIVU_EXPORTED_SYMBOLS_LIST ${out}/redivu_syst_Kv.exported_symbols PARENT_SCOPE)
   set(REDIVU_EXPORT_SIGNATURES ${out}/export_signatures.cpp PARENT_SCOPE)
   set(REDIVU_GENERATED_DIR ${REDIVU_GENERATED_DIR} PARENT_SCOPE)
 endfunction()

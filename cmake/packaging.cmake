@@ -3,6 +3,7 @@
 # packages for each Linux target (cmake/debian_packages.cmake). Names carry the
 # version and the platform:
 #   redivu_syst_Kv-1.0.0-win32.zip, redivu_syst_Kv-1.0.0-linux-x86_64.tar.gz,
+#   redivu_syst_Kv-1.0.0-macos.tar.gz (the universal macOS files),
 #   libredivu-syst-kv1_1.0.0_amd64.deb, libredivu-syst-kv-dev_1.0.0_amd64.deb,
 #   redivu-probe_1.0.0_amd64.deb
 # A new Linux target (another preset with its toolchain) gets both Linux
@@ -32,6 +33,10 @@ if(WIN32)
     set(default_platform win64)
   endif()
   set(generators ZIP)
+elseif(APPLE)
+  # One universal tar.gz for both processors of the Mac.
+  set(default_platform macos)
+  set(generators TGZ)
 else()
   # 32-bit ARM processors go by several names; the hard-float ABI is "armhf".
   if(debian_architecture STREQUAL "armhf")

@@ -28,7 +28,9 @@ function(redivu_hardening_flags target)
     # writes the function table, redivu_windows_hardening).
     target_compile_options(${target} PRIVATE -Xclang -cfguard)
   endif()
-  if(WIN32)
+  # Windows and macOS: the stack protector is what their checkers look for
+  # (README, "Hardening").
+  if(WIN32 OR APPLE)
     return()
   endif()
   target_compile_options(${target} PRIVATE -fstack-clash-protection)
@@ -78,8 +80,12 @@ function(redivu_library_flags target)
     target_compile_options(${target} PRIVATE -mno-outline-atomics)
   endif()
   if(NOT WIN32)
-    # Calls between the exports bind inside the library: no host may interpose them.
-    target_compile_options(${target} PRIVATE -fPIC -fvisibility=hidden -fvisibility-inlines-hidden -fno-semantic-interposition)
+    target_compile_options(${target} PRIVATE -fPIC -fvisibility=hidden -fvisibility-inlines-hidden)
+  endif()
+  if(NOT WIN32 AND NOT APPLE)
+    # Calls between the exports bind inside the library: no host may interpose
+    # them (Mach-O's two-level namespace binds them so already).
+    target_compile_options(${target} PRIVATE -fno-semantic-interposition)
   endif()
 endfunction()
 

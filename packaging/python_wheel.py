@@ -38,6 +38,14 @@ UNIX_SYSTEM = 3
 
 Row = collections.namedtuple("Row", "target library platforms")
 
+# The long description PyPI shows (the METADATA body).
+DESCRIPTION = """\
+redivu_syst_kv loads the redivu_syst_Kv driver library with ctypes and calls its
+44 exports: the title and detail of a simulated measuring apparatus and its
+analog and binary channels. A platform wheel carries the library for its
+system beside the module; the pure wheel finds one given by path.
+"""
+
 
 def metadata(version):
     return "".join(f"{field}: {value}\n" for field, value in (
@@ -49,7 +57,8 @@ def metadata(version):
         ("License", "MIT"),
         ("Requires-Python", ">=3.8"),
         ("License-File", "LICENSE"),
-    ))
+        ("Description-Content-Type", "text/plain"),
+    )) + "\n" + DESCRIPTION
 
 
 def project_version():

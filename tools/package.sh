@@ -42,6 +42,7 @@ rm -f "$output"/*.zip "$output"/*.tar.gz "$output"/*.deb "$output"/*.whl "$outpu
 
 wheel_libraries=()
 for preset in "${presets[@]}"; do
+  if [ "$preset" = macos ] && ! tools/zig-ready.sh; then continue; fi
   binary_dir=$root/build/package/$preset
   echo "package: $preset"
   nice cmake --preset "$preset" -B "$binary_dir" -DREDIVU_BUILD_TESTS=OFF -DREDIVU_DIST_DIR= \

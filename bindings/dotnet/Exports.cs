@@ -11,7 +11,9 @@ namespace RedivuSystKv
 {
     public static class Exports
     {
-        /// <summary>The plain name: redivu_syst_Kv.dll on Windows, libredivu_syst_Kv.so on Linux.</summary>
+        /// <summary>The plain name: redivu_syst_Kv.dll on Windows, libredivu_syst_Kv.so on Linux,
+        /// libredivu_syst_Kv.dylib on macOS (.NET and Mono both try the lib prefix and the .dylib
+        /// suffix, in the application's folder first).</summary>
         public const string Library = "redivu_syst_Kv";
 
         // Standard call: the channel operations and their integer and copy forms.

@@ -37,7 +37,17 @@ const
 {$IFDEF MSWINDOWS}
   RedivuLibrary = 'redivu_syst_Kv.dll';
 {$ELSE}
+{$IFDEF DARWIN}
+  { Free Pascal on macOS links libredivu_syst_Kv.dylib (-lredivu_syst_Kv); the
+    program finds it through its run path: fpc -k-rpath -k@executable_path }
+  RedivuLibrary = 'redivu_syst_Kv';
+{$ELSE}
+{$IFDEF MACOS}
+  RedivuLibrary = 'libredivu_syst_Kv.dylib';  { Delphi for macOS loads it by file name }
+{$ELSE}
   RedivuLibrary = 'redivu_syst_Kv';  { links libredivu_syst_Kv.so }
+{$ENDIF}
+{$ENDIF}
 {$ENDIF}
 
 { Standard-call family (stdcall on 32-bit Windows). Constant texts, except stdnsa. }

@@ -1,7 +1,7 @@
 """ctypes binding for the redivu_syst_Kv driver library.
 
     from redivu_syst_kv import Driver
-    driver = Driver("dist/linux-x86_64/libredivu_syst_Kv.so")
+    driver = Driver("dist/linux-x86_64/libredivu_syst_Kv.so")  # dist/macos/libredivu_syst_Kv.dylib on a Mac
     driver.title, driver.detail, driver.channels("analog-in"), driver.read("analog-in", 1)
 
 All 44 exports are declared with their result and argument types and are
@@ -162,14 +162,20 @@ def uses_separate_standard_call():
 
 
 def default_library_file_name():
-    return "redivu_syst_Kv.dll" if os.name == "nt" else "libredivu_syst_Kv.so"
+    if os.name == "nt":
+        return "redivu_syst_Kv.dll"
+    return "libredivu_syst_Kv.dylib" if sys.platform == "darwin" else "libredivu_syst_Kv.so"
 
 
 # What the system's loader is asked for when no file was found: the plain name
 # (a development install's link), then on Linux the versioned name, which the
-# runtime package alone installs.
-SYSTEM_LIBRARY_NAMES = ("redivu_syst_Kv.dll",) if os.name == "nt" else (
-    "libredivu_syst_Kv.so", "libredivu_syst_Kv.so.1")
+# runtime package alone installs. macOS has the one universal file.
+if os.name == "nt":
+    SYSTEM_LIBRARY_NAMES = ("redivu_syst_Kv.dll",)
+elif sys.platform == "darwin":
+    SYSTEM_LIBRARY_NAMES = ("libredivu_syst_Kv.dylib",)
+else:
+    SYSTEM_LIBRARY_NAMES = ("libredivu_syst_Kv.so", "libredivu_syst_Kv.so.1")
 
 
 # Where an installed tree keeps the library, seen from share/redivu_syst_Kv/python:

@@ -276,6 +276,40 @@ class ArgumentTest(TrayRecordingTestCase):
         self.assertEqual(self.tray_commands(), expected_commands)
 
 
+class MacLibraryNameTest(unittest.TestCase):
+    """On a Mac (sys.platform "darwin", set before the import: no Mac runs here)
+    the module looks for the universal libredivu_syst_Kv.dylib beside itself
+    (the macOS wheel), in the lib/ folder of an installed tree, and else asks
+    the loader for that name; it never takes a Linux .so lying there."""
+
+    def find_on_a_mac(self, module_folder):
+        script = ("import sys; sys.platform = 'darwin'; import redivu_syst_kv as m; "
+                  "print(m.find_library()); print(' '.join(m.SYSTEM_LIBRARY_NAMES))")
+        ran = subprocess.run([sys.executable, "-c", script], env=dict(os.environ, PYTHONPATH=module_folder),
+                             capture_output=True, text=True, check=True)
+        return ran.stdout.splitlines()
+
+    def test_the_dylib_is_found_where_a_wheel_or_an_installed_tree_puts_it(self):
+        rows = [  # (module folder, library files, what find_library gives)
+            ("site-packages", ["site-packages/libredivu_syst_Kv.dylib", "site-packages/libredivu_syst_Kv.so"],
+             "site-packages/libredivu_syst_Kv.dylib"),
+            ("share/redivu_syst_Kv/python", ["lib/libredivu_syst_Kv.dylib"], "lib/libredivu_syst_Kv.dylib"),
+            ("share/redivu_syst_Kv/python", ["lib/libredivu_syst_Kv.so"], "libredivu_syst_Kv.dylib"),
+        ]
+        for index, (module, libraries, expected) in enumerate(rows):
+            with self.subTest(row=index), tempfile.TemporaryDirectory() as folder:
+                module_folder = os.path.join(folder, module)
+                os.makedirs(module_folder)
+                shutil.copy(redivu_syst_kv.__file__, module_folder)
+                for library in libraries:
+                    os.makedirs(os.path.dirname(os.path.join(folder, library)), exist_ok=True)
+                    shutil.copy(os.environ["REDIVU_LIBRARY"], os.path.join(folder, library))
+                found, system_names = self.find_on_a_mac(module_folder)
+                expected_path = expected if "/" not in expected else os.path.join(folder, expected)
+                self.assertEqual(found, expected_path, f"row {index}: {found}")
+                self.assertEqual(system_names, "libredivu_syst_Kv.dylib", f"row {index}")
+
+
 class SystemLoaderTest(unittest.TestCase):
     """Driver() with no path and no library beside the module asks the system's
     loader: for the plain name, and for the versioned one that a runtime-only

@@ -58,3 +58,13 @@ windows_zip_files() {
     caller_files
   } | LC_ALL=C sort
 }
+
+# macos_tarball_files: the macOS tar.gz (universal library and probe), sorted.
+macos_tarball_files() {
+  {
+    printf '%s\n' bin/redivu-probe lib/libredivu_syst_Kv.dylib
+    build_files lib
+    archive_notes
+    caller_files
+  } | LC_ALL=C sort
+}

@@ -119,14 +119,15 @@ def windows_library(target):
     return os.path.join(dist_folders()[target], wheel_checks.WINDOWS_LIBRARY)
 
 
+def macos_library():
+    return os.path.join(dist_folders()["macos"], wheel_checks.MACOS_LIBRARY)
+
+
 # (what, library file, name in the wheel, platform tags, change to the written wheel, problem text)
 FAULTS = [
-    ("x86_64 library under an aarch64 tag", lambda: LIBRARY, wheel_checks.LINUX_LIBRARY,
-     ["manylinux_2_17_aarch64"], None, "ELF machine 62, class 2: manylinux_2_17_aarch64 wants machine 183"),
-    ("x86_64 library under an armv7l tag", lambda: LIBRARY, wheel_checks.LINUX_LIBRARY,
-     ["manylinux_2_17_armv7l"], None, "ELF machine 62, class 2: manylinux_2_17_armv7l wants machine 40, class 1"),
-    ("a symbol newer than the tag's glibc", lambda: os.environ["REDIVU_NEWER_SYMBOL_LIBRARY"],
-     wheel_checks.LINUX_LIBRARY, ["manylinux_2_17_x86_64"], None, "getdents64@GLIBC_2.30 is newer than GLIBC_2.17"),
+    # The machine and the glibc versions against a manylinux tag: auditwheel's (test_wheel_tools.py).
+    ("x86_64 library under an armv7l tag (soft-float flags)", lambda: LIBRARY, wheel_checks.LINUX_LIBRARY,
+     ["manylinux_2_17_armv7l"], None, "lack 0x400 (hard-float ABI) that manylinux_2_17_armv7l wants"),
     ("the C++ runtime needed", lambda: os.environ["REDIVU_TRAY_RECORDING_LIBRARY"], wheel_checks.LINUX_LIBRARY,
      ["manylinux_2_17_x86_64"], None, "needs libstdc++.so.6, outside the manylinux policy"),
     ("the same under the old alias", lambda: os.environ["REDIVU_TRAY_RECORDING_LIBRARY"],
@@ -148,6 +149,12 @@ FAULTS = [
      ["win_amd64"], None, "PE machine 0x14c, optional header 0x10b: win_amd64 wants machine 0x8664"),
     ("a Windows DLL under a Linux tag", lambda: windows_library("win64"), wheel_checks.LINUX_LIBRARY,
      ["manylinux_2_17_x86_64"], None, "the library is not an ELF file"),
+    ("the universal macOS library under an arm64 tag", macos_library, wheel_checks.MACOS_LIBRARY,
+     ["macosx_11_0_arm64"], None, "Mach-O slices ['0x1000007', '0x100000c']: macosx_11_0_arm64 wants ['0x100000c']"),
+    ("a Linux library under the universal2 tag", lambda: LIBRARY, wheel_checks.MACOS_LIBRARY,
+     ["macosx_10_12_universal2"], None, "the library is not a Mach-O file"),
+    ("the macOS library under its Linux name", macos_library, wheel_checks.LINUX_LIBRARY,
+     ["macosx_10_12_universal2"], None, "holds the libraries ['libredivu_syst_Kv.so'], expected"),
 ]
 
 

@@ -8,12 +8,14 @@ the file name and the WHEEL file's tags agree; RECORD lists every entry once
 with its right SHA-256 and size; METADATA names the project and VERSION; the
 module is the source tree's. A platform wheel holds one library, under the
 name the module looks for on that platform, and the library is honest to the
-tag: its machine is the tag's (ELF e_machine and class, the hard-float ABI on
-armv7l; the PE file's machine and optional-header kind on Windows); a
-manylinux_X_Y library takes no symbol newer than GLIBC_X.Y nor any versioned
-symbol from another library (tests/shared_object/check_glibc_versions.sh), and
-needs only libraries of the manylinux policy, less the C++ and GCC runtimes;
-a DLL imports only the Windows system DLLs the README names.
+tag where no tool of the ecosystem says so: the hard-float ABI on armv7l, the
+PE file's machine and optional-header kind on Windows; a Linux library needs
+only libraries of the manylinux policy, less the C++ and GCC runtimes (the
+machine and the glibc symbol versions against a manylinux tag are checked by
+auditwheel, wheel_tools.py);
+a DLL imports only the Windows system DLLs the README names; a macOS wheel's
+library is a universal Mach-O file with the slices its tag names (what the
+tag's version allows of each slice is delocate's to say: wheel_tools.py).
 """
 import base64
 import csv
@@ -29,7 +31,6 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 MODULE = os.path.join(ROOT, "bindings", "python", "redivu_syst_kv.py")
-GLIBC_CHECK = os.path.join(ROOT, "tests", "shared_object", "check_glibc_versions.sh")
 
 DISTRIBUTION = "redivu_syst_kv"
 WHEEL_NAME = re.compile(
@@ -67,14 +68,24 @@ PE_MACHINES = {"win32": (0x14C, PE32), "win_amd64": (0x8664, PE32_PLUS), "win_ar
 IMAGE_FILE_DLL = 0x2000
 WINDOWS_IMPORTS = {"kernel32.dll", "user32.dll", "winmm.dll", "msvcrt.dll"}
 
+# macOS tags and the Mach-O processors each stands for (universal2: both Mac processors).
+MACOS = re.compile(r"^macosx_(?P<major>\d+)_(?P<minor>\d+)_(?P<machine>\w+)$")
+MACOS_LIBRARY = "libredivu_syst_Kv.dylib"
+CPU_TYPE_X86_64, CPU_TYPE_ARM64 = 0x01000007, 0x0100000C
+MACOS_PROCESSORS = {"universal2": [CPU_TYPE_X86_64, CPU_TYPE_ARM64], "x86_64": [CPU_TYPE_X86_64],
+                    "arm64": [CPU_TYPE_ARM64]}
+FAT_MAGIC = 0xCAFEBABE
+MACHO_64_MAGIC = 0xFEEDFACF
+
 
 def record_hash(data):
     return "sha256=" + base64.urlsafe_b64encode(hashlib.sha256(data).digest()).rstrip(b"=").decode("ascii")
 
 
 def platform_kind(platforms):
-    """'linux', 'windows' or 'any' for a wheel's platform tags; None when they mix."""
-    kinds = {"any" if p == "any" else "windows" if p in PE_MACHINES else "linux" for p in platforms}
+    """'linux', 'windows', 'macos' or 'any' for a wheel's platform tags; None when they mix."""
+    kinds = {"any" if p == "any" else "windows" if p in PE_MACHINES else "macos" if MACOS.match(p) else "linux"
+             for p in platforms}
     return kinds.pop() if len(kinds) == 1 else None
 
 
@@ -92,23 +103,24 @@ def manylinux(platform):
 # --- ELF -------------------------------------------------------------------
 
 def elf_problems(data, path, platform):
+    """What auditwheel does not check: the hard-float ABI of an armv7l library,
+    and the project's own rule that the library needs the C library alone (the
+    manylinux policy also allows the C++ and GCC runtimes; on ARM it also names
+    glibc's dynamic loader, which holds the stack protector's guard there). The machine and the
+    glibc symbol versions against the tag are auditwheel's (wheel_tools.py)."""
     tag = manylinux(platform)
     if tag is None:
         return [f"{platform} is not a manylinux tag this check knows"]
-    major, minor, machine = tag
+    machine = tag[2]
     if machine not in ELF_MACHINES:
         return [f"{platform}: no ELF machine known for {machine}"]
     if data[:4] != b"\x7fELF":
         return [f"the library is not an ELF file (starts {data[:4]!r})"]
     problems = []
-    expected_machine, expected_class, required_flags = ELF_MACHINES[machine]
+    _, _, required_flags = ELF_MACHINES[machine]
     elf_class, byte_order = data[4], data[5]
     endian = "<" if byte_order == 1 else ">"
-    (e_machine,) = struct.unpack_from(endian + "H", data, 18)
     (e_flags,) = struct.unpack_from(endian + "I", data, 36 if elf_class == ELFCLASS32 else 48)
-    if (e_machine, elf_class) != (expected_machine, expected_class):
-        problems.append(f"ELF machine {e_machine}, class {elf_class}: {platform} wants machine {expected_machine}, "
-                        f"class {expected_class}")
     if e_flags & required_flags != required_flags:
         problems.append(f"ELF flags {e_flags:#x} lack {required_flags:#x} (hard-float ABI) that {platform} wants")
 
@@ -120,11 +132,6 @@ def elf_problems(data, path, platform):
     for library in needed:
         if library not in MANYLINUX_LIBRARIES and library != DYNAMIC_LOADERS[machine]:
             problems.append(f"needs {library}, outside the manylinux policy's libraries less the C++ runtime")
-
-    glibc = subprocess.run([GLIBC_CHECK, path, f"{major}.{minor}"], capture_output=True, text=True)
-    if glibc.returncode != 0:
-        faults = [line for line in glibc.stdout.splitlines() if line.startswith(("FAULT", "FAILED"))]
-        problems += faults or [f"{GLIBC_CHECK} failed: {glibc.stdout}{glibc.stderr}"]
     return problems
 
 
@@ -207,6 +214,40 @@ def pe_facts(data):
     return f"PE machine {machine:#x}, imports {' '.join(pe_imports(data, sections, directories))}"
 
 
+# --- Mach-O ----------------------------------------------------------------
+
+def macho_processors(data):
+    """The CPU types of a Mach-O file's slices, or a str saying what it is instead."""
+    if len(data) < 8:
+        return "too short for Mach-O"
+    (magic,) = struct.unpack_from(">I", data, 0)
+    if magic == FAT_MAGIC:
+        (count,) = struct.unpack_from(">I", data, 4)
+        return [struct.unpack_from(">i", data, 8 + 20 * index)[0] for index in range(count)]
+    (magic,) = struct.unpack_from("<I", data, 0)
+    if magic == MACHO_64_MAGIC:
+        return [struct.unpack_from("<i", data, 4)[0]]
+    return f"not a Mach-O file (starts {data[:4]!r})"
+
+
+def macho_problems(data, platform):
+    machine = MACOS.match(platform)["machine"]
+    if machine not in MACOS_PROCESSORS:
+        return [f"{platform}: no Mach-O processors known for {machine}"]
+    processors = macho_processors(data)
+    if isinstance(processors, str):
+        return [f"the library is {processors}"]
+    if sorted(processors) != sorted(MACOS_PROCESSORS[machine]):
+        return [f"Mach-O slices {[hex(p) for p in processors]}: {platform} wants "
+                f"{[hex(p) for p in MACOS_PROCESSORS[machine]]}"]
+    return []
+
+
+def macho_facts(data):
+    names = {CPU_TYPE_X86_64: "x86_64", CPU_TYPE_ARM64: "arm64"}
+    return f"Mach-O slices {' '.join(names.get(p, hex(p)) for p in macho_processors(data))}"
+
+
 # --- the wheel -------------------------------------------------------------
 
 def check(path, version, scratch):
@@ -255,14 +296,19 @@ def check(path, version, scratch):
     with open(MODULE, "rb") as module:
         if entries.get("redivu_syst_kv.py") != module.read():
             problems.append("redivu_syst_kv.py is not bindings/python/redivu_syst_kv.py")
-    libraries = sorted(n for n in entries if n.endswith((".so", ".dll")) or ".so." in n)
-    expected_libraries = {"any": [], "linux": [LINUX_LIBRARY], "windows": [WINDOWS_LIBRARY]}[kind]
+    libraries = sorted(n for n in entries if n.endswith((".so", ".dll", ".dylib")) or ".so." in n)
+    expected_libraries = {"any": [], "linux": [LINUX_LIBRARY], "windows": [WINDOWS_LIBRARY],
+                          "macos": [MACOS_LIBRARY]}[kind]
     if libraries != expected_libraries:
         problems.append(f"holds the libraries {libraries}, expected {expected_libraries}")
     if kind == "any" or libraries != expected_libraries:
         return ("no library" if kind == "any" else ""), problems
 
     data = entries[expected_libraries[0]]
+    if kind == "macos":
+        for platform in platforms:
+            problems += macho_problems(data, platform)
+        return (macho_facts(data) if not isinstance(macho_processors(data), str) else ""), problems
     if kind == "windows":
         for platform in platforms:
             problems += pe_problems(data, platform)

@@ -1,6 +1,7 @@
 // What the probe needs from the operating system, one source file per
-// platform (platform_posix.cpp, platform_windows.cpp): loading a library by path,
-// the folder of the running program, and the console.
+// platform (platform_windows.cpp; platform_posix.cpp with platform_linux.cpp or
+// platform_macos.cpp): loading a library by path, the folder of the running
+// program, and the console.
 #pragma once
 
 #include <chrono>

@@ -1,5 +1,6 @@
-// The probe's system services on Linux: dlopen, /proc/self/exe, and a
-// terminal that speaks UTF-8 and ANSI already.
+// The probe's system services on Linux and macOS: dlopen, and a terminal
+// that speaks UTF-8 and ANSI already. Where the library and the program are
+// is each system's own: platform_linux.cpp, platform_macos.cpp.
 #include <dlfcn.h>
 #include <signal.h>
 #include <time.h>
@@ -38,16 +39,8 @@ DynamicLibrary::~DynamicLibrary() { dlclose(handle_); }
 
 void *DynamicLibrary::symbol(const char *name) const { return dlsym(handle_, name); }
 
-const char *default_library_file_name() { return "libredivu_syst_Kv.so"; }
-
-// Linux passes the arguments' bytes as they are; UTF-8 terminals give UTF-8.
+// Linux and macOS pass the arguments' bytes as they are; UTF-8 terminals give UTF-8.
 std::vector<std::string> utf8_arguments(int argc, char **argv) { return {argv, argv + argc}; }
-
-std::filesystem::path executable_directory() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() : self.parent_path();
-}
 
 ConsoleSession::ConsoleSession() = default;
 ConsoleSession::~ConsoleSession() = default;

@@ -1,0 +1,17 @@
+// Where the probe and the library are on Linux: the shared object's plain
+// name, and the program's folder from /proc/self/exe.
+#include <system_error>
+
+#include "tools/probe/platform.h"
+
+namespace redivu::probe {
+
+const char *default_library_file_name() { return "libredivu_syst_Kv.so"; }
+
+std::filesystem::path executable_directory() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path() : self.parent_path();
+}
+
+}  // namespace redivu::probe
