@@ -11,6 +11,7 @@ date); "n/a" is not checked. Exit status 77 (skipped) when LIEF is missing.
 """
 import os
 import re
+import subprocess
 import sys
 
 from readme_table import read_rows
@@ -39,6 +40,12 @@ def check_rows_cover(rows, dist: str) -> int:
     return 1 if missing else 0
 
 
+def zig_ready() -> bool:
+    """Whether the macOS files can be built here (./test.sh builds them then)."""
+    script = os.path.join(os.path.dirname(__file__), "..", "..", "tools", "zig-ready.sh")
+    return subprocess.run([script], capture_output=True, check=False).returncode == 0
+
+
 def checker_for(path: str):
     with open(path, "rb") as file:
         magic = file.read(4)
@@ -62,6 +69,9 @@ def check_row(rows, dist: str, name: str) -> int:
         return 1
     path = os.path.join(dist, name)
     if not os.path.exists(path):
+        if name.startswith("macos/") and not zig_ready():
+            print(f"SKIPPED: {name} not built: Zig's toolchain (PyPI) is not installed here (tools/zig-ready.sh)")
+            return SKIPPED
         print(f"[{index}] {name}: not built ({path} is missing)")
         return 1
     subject, checks, cell_checks = checker_for(path)
