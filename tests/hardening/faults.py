@@ -22,6 +22,7 @@ except ImportError:
     print("SKIPPED: LIEF (PyPI, tools/python-requirements.txt) is not installed in .venv/: tools/setup-python.sh")
     sys.exit(77)
 import elf_checks
+import macho_checks
 
 
 
@@ -105,6 +106,35 @@ def drop_property_note(data: bytearray):
     raise SystemExit("no PT_GNU_PROPERTY")
 
 
+def macho_slices(data: bytes):
+    """The offset of each slice of a universal file (big-endian fat header)."""
+    magic, count = struct.unpack_from(">II", data, 0)
+    assert magic == 0xCAFEBABE
+    return [struct.unpack_from(">IIIII", data, 8 + 20 * index)[2] for index in range(count)]
+
+
+def allow_stack_execution(data: bytearray):
+    """MH_ALLOW_STACK_EXECUTION set in the first slice's header."""
+    offset = macho_slices(data)[0]
+    flags = struct.unpack_from("<I", data, offset + 24)[0]
+    struct.pack_into("<I", data, offset + 24, flags | macho_checks.MH_ALLOW_STACK_EXECUTION)
+
+
+def signature_not_ad_hoc(data: bytearray):
+    """The last slice's code directory no longer flagged ad hoc."""
+    offset = macho_slices(data)[-1]
+    binary = macho_checks.lief.MachO.parse(bytes(data)).at(len(macho_slices(data)) - 1)
+    blob = offset + binary.code_signature.data_offset
+    count = struct.unpack_from(">I", data, blob + 8)[0]
+    for index in range(count):
+        slot, directory = struct.unpack_from(">II", data, blob + 12 + 8 * index)
+        if slot == macho_checks.CODE_DIRECTORY_SLOT:
+            flags = struct.unpack_from(">I", data, blob + directory + 12)[0]
+            struct.pack_into(">I", data, blob + directory + 12, flags & ~macho_checks.CS_ADHOC)
+            return
+    raise SystemExit("no code directory")
+
+
 ROWS = [
     ("win32/redivu_syst_Kv.dll", "resources made writable", set_section_writable(".rsrc"), "read-only resources"),
     ("win64/redivu_syst_Kv.dll", "import section made writable", set_section_writable(".idata"), "read-only imports"),
@@ -120,6 +150,10 @@ ROWS = [
     ("win-arm64/redivu_syst_Kv.dll", "GUARD_CF cleared", clear_dll_characteristic(pe_checks.GUARD_CF), "control flow guard"),
     ("win64/redivu_syst_Kv.dll", "debug directory emptied", drop_debug_directory, "cet shadow stack compatible"),
     ("win64/redivu-probe.exe", "debug directory emptied", drop_debug_directory, "cet shadow stack compatible"),
+    ("macos/libredivu_syst_Kv.dylib", "x86_64 slice allows stack execution", allow_stack_execution,
+     "no executable stack or heap"),
+    ("macos/libredivu_syst_Kv.dylib", "arm64 slice's signature no longer ad hoc", signature_not_ad_hoc,
+     "ad hoc signature on every slice"),
     ("linux-x86_64/libredivu_syst_Kv.so.1.0.0", "stack made executable", make_stack_executable, "non-executable stack"),
     ("linux-armhf/redivu-probe", "stack made executable", make_stack_executable, "non-executable stack"),
     ("linux-x86_64/libredivu_syst_Kv.so.1.0.0", "control-flow property note dropped", drop_property_note, "control-flow marks"),
@@ -129,10 +163,12 @@ ROWS = [
 
 def check(path: str, column: str):
     with open(path, "rb") as file:
-        elf = file.read(4) == b"\x7fELF"
-    if elf:
+        magic = file.read(4)
+    if magic == b"\x7fELF":
         return elf_checks.CHECKS[column](elf_checks.ElfFile(path))
-    return pe_checks.CHECKS[column](pe_checks.PeFile(path))
+    if magic[:2] == b"MZ":
+        return pe_checks.CHECKS[column](pe_checks.PeFile(path))
+    return macho_checks.CHECKS[column](macho_checks.MachOFile(path))
 
 
 def main() -> int:
@@ -141,6 +177,9 @@ def main() -> int:
     with tempfile.TemporaryDirectory() as work:
         for index, (name, what, change, column) in enumerate(ROWS):
             original = os.path.join(dist, name)
+            if not os.path.exists(original) and name.startswith("macos/"):
+                print(f"[{index}] {name}, {what}: not built here (no Zig), not tried")
+                continue
             copy = os.path.join(work, f"{index}-{os.path.basename(name)}")
             shutil.copyfile(original, copy)
             with open(copy, "rb") as file:

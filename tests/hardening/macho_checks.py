@@ -6,6 +6,8 @@ import struct
 
 import lief
 
+lief.logging.disable()  # its notes on unread optional parts would read like findings
+
 # Code signature blobs (big-endian), as the loader reads them.
 SUPERBLOB_MAGIC = 0xFADE0CC0
 CODE_DIRECTORY_MAGIC = 0xFADE0C02
