@@ -44,9 +44,11 @@ if(WIN32)
 endif()
 
 # The probe, found by its default beside the library (Windows) or in ../lib;
-# none in the Windows on ARM64 build (no C++ runtime for it here).
+# in the Windows on ARM64 build the one Zig's toolchain made, where it did.
 if(TARGET redivu_probe)
   install(TARGETS redivu_probe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT probe)
+elseif(REDIVU_ZIG_PROBE)
+  install(PROGRAMS ${REDIVU_ZIG_PROBE} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT probe)
 endif()
 if(TARGET redivu_probe_manual_page)
   install(FILES ${REDIVU_PROBE_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT probe)
@@ -89,6 +91,8 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/${PROJECT_NAME}.pc DESTINATION ${R
 add_custom_target(redivu_installed_files DEPENDS redivu_syst_Kv)
 if(TARGET redivu_probe)
   add_dependencies(redivu_installed_files redivu_probe)
+elseif(TARGET redivu_probe_zig)
+  add_dependencies(redivu_installed_files redivu_probe_zig)
 endif()
 if(WIN32)
   add_dependencies(redivu_installed_files redivu_caller_import_library)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows on ARM64 zip, unpacked into an empty folder: the expected files
-# (the DLL and the callers' files, no probe), the DLL and module definition
+# (the DLL and the callers' files, and the probe where Zig built it), the DLL,
+# the probe and the module definition
 # the build made, an ARM64 import library for every export of the module
 # definition, and no build path in any file. Nothing in it can run here.
-#   zip_package.sh BINARY_DIR SOURCE_DIR VERSION DLL MODULE_DEFINITION LLVM_NM LLVM_READOBJ
+#   zip_package.sh BINARY_DIR SOURCE_DIR VERSION DLL MODULE_DEFINITION LLVM_NM LLVM_READOBJ [PROBE]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 packaging=$here/../packaging
@@ -11,12 +12,15 @@ packaging=$here/../packaging
 . "$packaging/checks.sh"
 # shellcheck source-path=SCRIPTDIR source=../packaging/package_files.sh
 . "$packaging/package_files.sh"
-binary_dir=$1 source_dir=$2 version=$3 dll=$4 definition=$5 nm=$6 readobj=$7
+binary_dir=$1 source_dir=$2 version=$3 dll=$4 definition=$5 nm=$6 readobj=$7 probe=${8:-}
 name=redivu_syst_Kv-$version-win-arm64
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 expected_files=$(windows_zip_files)
+if [ -n "$probe" ]; then
+  expected_files=$(printf '%s\n' bin/redivu-probe.exe "$expected_files" | LC_ALL=C sort)
+fi
 
 check_runs "cpack -G ZIP" "$packaging/make_packages.sh" "$binary_dir" "$work/packages" ZIP
 check_equal "package file" "$name.zip" "$(cd "$work/packages" && ls -- *.zip)"
@@ -25,6 +29,7 @@ check_runs "unpack into an empty folder" cmake -E chdir "$work/unpacked" cmake -
 root=$work/unpacked/$name
 check_listing "files" "$root" "$expected_files"
 check_runs "the DLL as built" cmp "$dll" "$root/bin/redivu_syst_Kv.dll"
+if [ -n "$probe" ]; then check_runs "the probe as built" cmp "$probe" "$root/bin/redivu-probe.exe"; fi
 check_runs "the module definition as generated" cmp "$definition" "$root/lib/redivu_syst_Kv.def"
 check_runs "the LICENSE" cmp "$source_dir/LICENSE" "$root/share/redivu_syst_Kv/LICENSE"
 
