@@ -1,6 +1,7 @@
 """What a PE file shows of each protection: its header flags, section flags,
 load configuration and imports read with LIEF, and its code read with the
 target's objdump (binutils-mingw-w64, llvm 14 for ARM64)."""
+import fnmatch
 import re
 
 import lief
@@ -154,11 +155,16 @@ class PeFile:
 
 
 def imports_check(pe: PeFile, cell_text: str):
-    """The DLLs the cell names in backticks, exactly."""
-    wanted = sorted(name.lower() + ".dll" for name in re.findall(r"`([A-Za-z0-9_]+)`", cell_text))
+    """The DLLs the cell names in backticks, exactly; a name with * stands for
+    a family of DLLs (the Universal C Runtime's api-ms-win-crt-*), of which
+    the file may import any."""
+    names = [name.lower() for name in re.findall(r"`([A-Za-z0-9_*.-]+)`", cell_text)]
+    families = [name + ".dll" for name in names if "*" in name]
+    wanted = sorted(name + ".dll" for name in names if "*" not in name)
     actual = pe.imported_dlls()
+    named = sorted(dll for dll in actual if not any(fnmatch.fnmatch(dll, family) for family in families))
     functions = "; ".join(f"{entry.name.lower()}: {', '.join(e.name for e in entry.entries)}" for entry in pe.binary.imports)
-    return wanted == actual, f"imports {functions}"
+    return wanted == named, f"imports {functions}"
 
 
 CHECKS = {
