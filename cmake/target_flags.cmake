@@ -9,9 +9,61 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Windows" AND CMAKE_SYSTEM_PROCESSOR STREQUAL "ARM
   set(REDIVU_WIN_ARM64 ON)
 endif()
 
+# The protections the compiler gives every object of a shipped file (the
+# library's and the probe's): README's "Hardening" table says what each file
+# has, tests/hardening reads the files and holds them to it.
+#   - a stack protector on every function with an array or an address-taken
+#     local (the Caps Lock read lists a folder into a 4 KiB buffer on the
+#     stack; the probe parses its command line and files);
+#   - ELF: fortified C library calls where a size is known only at run time,
+#     probes of every page a large frame spans (stack clash), and the
+#     control-flow marks of the processor: IBT and shadow stack on x86-64,
+#     BTI and return-address signing on aarch64 (armhf has neither).
+# On Windows the stack protector's guard and failure are the library's own
+# (exports/windows/stack_cookie.cpp): no runtime DLL, no new import.
+function(redivu_hardening_flags target)
+  target_compile_options(${target} PRIVATE -fstack-protector-strong)
+  if(REDIVU_WIN_ARM64)
+    # Control Flow Guard's checks before every indirect call (clang; lld
+    # writes the function table, redivu_windows_hardening).
+    target_compile_options(${target} PRIVATE -Xclang -cfguard)
+  endif()
+  # Windows and macOS: the stack protector is what their checkers look for
+  # (README, "Hardening").
+  if(WIN32 OR APPLE)
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -fstack-clash-protection)
+  # Sanitizers replace the C library's functions with their own checked ones.
+  if(NOT REDIVU_SANITIZED)
+    target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3)
+  endif()
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+    target_compile_options(${target} PRIVATE -fcf-protection=full)
+  elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    # A probe for every 4 KiB page a frame spans, as on the other processors
+    # (GCC otherwise assumes a 64 KiB guard here and probes no frame below it).
+    target_compile_options(${target} PRIVATE -mbranch-protection=standard
+                           --param=stack-clash-protection-guard-size=12)
+  endif()
+endfunction()
+
+# The link of a Linux shared object that keeps the objects' control-flow
+# marks: the linker writes a mark only when every object carries it, and
+# Debian's start files (crti.o, crtbeginS.o) carry none. The library has no
+# static constructor or destructor and runs nothing when it loads, so it needs
+# no start file; a link that meets an object without the marks fails.
+function(redivu_marked_shared_object_link target)
+  target_link_options(${target} PRIVATE -nostartfiles)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+    target_link_options(${target} PRIVATE LINKER:-z,cet-report=error)
+  endif()
+endfunction()
+
 # Warnings and the floating-point model of every object the library is made of.
 function(redivu_library_flags target)
   redivu_warnings(${target})
+  redivu_hardening_flags(${target})
   target_compile_options(${target} PRIVATE -Wconversion -fno-exceptions -fno-rtti)
   # Build-tree folders only: the installed library names its own include folder.
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
@@ -34,5 +86,34 @@ function(redivu_library_flags target)
     # Calls between the exports bind inside the library: no host may interpose
     # them (Mach-O's two-level namespace binds them so already).
     target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+  endif()
+endfunction()
+
+# What the linker gives a shipped Windows file (the DLL, the probe), beside
+# the stack cookie of exports/windows/stack_cookie.cpp (redivu_stack_cookie,
+# which the caller links):
+#   - 32-bit: NO_SEH, the file declares it has no structured exception
+#     handler (neither the DLL nor the probe registers one: tests/hardening);
+#   - GNU ld (x86, x64): the load configuration directory, and .rsrc and
+#     .idata read-only, written into the header after the link
+#     (cmake/pe_header_after_gnu_ld.py); lld (ARM64) does both itself.
+# Called in the folder that makes the target: the step after the link is
+# the target's own.
+find_package(Python3 COMPONENTS Interpreter)
+function(redivu_windows_hardening target)
+  if(REDIVU_WIN32)
+    target_link_options(${target} PRIVATE LINKER:--no-seh)
+  endif()
+  if(REDIVU_WIN_ARM64)
+    # The library has no setjmp: no long jump targets to list.
+    target_link_options(${target} PRIVATE LINKER:--guard-cf LINKER:--no-guard-longjmp)
+  else()
+    set(header_script ${PROJECT_SOURCE_DIR}/cmake/pe_header_after_gnu_ld.py)
+    set(map_file ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+    target_link_options(${target} PRIVATE LINKER:-Map=${map_file})
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND Python3::Interpreter ${header_script} $<TARGET_FILE:${target}> ${map_file} .rsrc .idata
+      VERBATIM)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${header_script})
   endif()
 endfunction()

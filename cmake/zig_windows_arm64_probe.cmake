@@ -21,6 +21,9 @@ set(zig ${PROJECT_SOURCE_DIR}/.venv/bin/python -m ziglang)
 set(probe ${CMAKE_CURRENT_BINARY_DIR}/redivu-probe.exe)
 set(sources ${probe_core_sources} platform_windows.cpp main.cpp)
 list(TRANSFORM sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
+# The stack protector with the guard, failure and load configuration of the
+# other Windows files (README, "Hardening").
+list(APPEND sources ${PROJECT_SOURCE_DIR}/exports/windows/stack_cookie.cpp)
 set(definitions ${panel_definitions} ${panel_windows_definitions})
 list(TRANSFORM definitions PREPEND -D)
 set(libraries ${panel_windows_libraries})
@@ -31,7 +34,7 @@ if(REDIVU_WERROR)
   list(APPEND warnings -Werror)
 endif()
 add_custom_command(OUTPUT ${probe}
-  COMMAND ${zig} c++ -target aarch64-windows-gnu -std=c++20 -O2 -g0 -s ${warnings}
+  COMMAND ${zig} c++ -target aarch64-windows-gnu -std=c++20 -O2 -g0 -s ${warnings} -fstack-protector-strong
           -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=build
           -I${PROJECT_SOURCE_DIR} -I${PROJECT_SOURCE_DIR}/include -I${REDIVU_GENERATED_DIR}
           -isystem ${probe_headers} -DREDIVU_INSTALLED_LIBRARY_FOLDER=\".\"

@@ -24,10 +24,13 @@ INSTALL_NAME = "@rpath/libredivu_syst_Kv.dylib"
 SIGNATURE_IDENTIFIER = "libredivu_syst_Kv.dylib"
 SYSTEM_LIBRARY = "/usr/lib/libSystem.B.dylib"
 # What each slice takes from libSystem: the clocks, the run-time loader
-# (for the frameworks) and what the compiler calls for copies and zeroing.
+# (for the frameworks), what the compiler calls for copies and zeroing, and
+# the stack protector's guard and failure (README, "Hardening").
 IMPORTS = {
-    "x86_64": {"_clock_gettime", "_dlopen", "_dlsym", "_memcpy", "_memmove", "___bzero", "dyld_stub_binder"},
-    "arm64": {"_clock_gettime", "_dlopen", "_dlsym", "_memcpy", "_memmove", "_bzero", "dyld_stub_binder"},
+    "x86_64": {"_clock_gettime", "_dlopen", "_dlsym", "_memcpy", "_memmove", "___bzero", "dyld_stub_binder",
+               "___stack_chk_fail", "___stack_chk_guard"},
+    "arm64": {"_clock_gettime", "_dlopen", "_dlsym", "_memcpy", "_memmove", "_bzero", "dyld_stub_binder",
+              "___stack_chk_fail", "___stack_chk_guard"},
 }
 PROCESSORS = {lief.MachO.Header.CPU_TYPE.X86_64: "x86_64", lief.MachO.Header.CPU_TYPE.ARM64: "arm64"}
 

@@ -57,6 +57,10 @@ MANYLINUX_LIBRARIES = {
     "libresolv.so.2", "libX11.so.6", "libXext.so.6", "libXrender.so.1", "libICE.so.6", "libSM.so.6", "libGL.so.1",
     "libgobject-2.0.so.0", "libgthread-2.0.so.0", "libglib-2.0.so.0",
 }
+# glibc's dynamic loader, which every dynamically linked process runs: on ARM
+# it holds the stack protector's guard, so the library names it. auditwheel
+# leaves it out of the policy check for the same reason.
+DYNAMIC_LOADERS = {"x86_64": "ld-linux-x86-64.so.2", "aarch64": "ld-linux-aarch64.so.1", "armv7l": "ld-linux-armhf.so.3"}
 
 # PE machine and optional-header magic of each Windows tag.
 PE32, PE32_PLUS = 0x10B, 0x20B
@@ -101,7 +105,8 @@ def manylinux(platform):
 def elf_problems(data, path, platform):
     """What auditwheel does not check: the hard-float ABI of an armv7l library,
     and the project's own rule that the library needs the C library alone (the
-    manylinux policy also allows the C++ and GCC runtimes). The machine and the
+    manylinux policy also allows the C++ and GCC runtimes; on ARM it also names
+    glibc's dynamic loader, which holds the stack protector's guard there). The machine and the
     glibc symbol versions against the tag are auditwheel's (wheel_tools.py)."""
     tag = manylinux(platform)
     if tag is None:
@@ -125,7 +130,7 @@ def elf_problems(data, path, platform):
     if not needed:
         problems.append("no DT_NEEDED entry read (readelf output not understood?)")
     for library in needed:
-        if library not in MANYLINUX_LIBRARIES:
+        if library not in MANYLINUX_LIBRARIES and library != DYNAMIC_LOADERS[machine]:
             problems.append(f"needs {library}, outside the manylinux policy's libraries less the C++ runtime")
     return problems
 
