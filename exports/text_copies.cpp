@@ -52,8 +52,8 @@ static_assert(kFreshTickets + kPromisedFurtherCalls + 1 + 3072 <= kTextCopySlots
 
 // Zero-initialised storage and lock-free counters: nothing to construct,
 // nothing to destroy, nothing for the library's entry point to do.
-Slot ring[kTextCopySlots];
-alignas(kSlotBytes) std::atomic<std::uint32_t> next_ticket{0};
+constinit Slot ring[kTextCopySlots]{};
+alignas(kSlotBytes) constinit std::atomic<std::uint32_t> next_ticket{0};
 
 // The ticket and claim steps are sequentially consistent: a thread that wins
 // a claim and then finds its ticket fresh knows that no ticket for the same

@@ -148,6 +148,14 @@ TEST_P(MacLoading, InitialisersRanAndTheLibraryIsAttached) {
     }
 }
 
+// The ring of copies is constant initialised: loading the slice runs none of
+// its code (the loader above would run any it named).
+TEST_P(MacLoading, NamesNoInitialiser) {
+    EmulatedHost host = load(GetParam());
+    EXPECT_TRUE(host.macho_module().initialisers.empty())
+        << GetParam().name << " slice: " << host.macho_module().initialisers.size() << " initialisers";
+}
+
 INSTANTIATE_TEST_SUITE_P(Slices, MacLoading, ::testing::ValuesIn(kSlices), slice_name);
 
 }  // namespace
