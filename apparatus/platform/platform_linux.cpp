@@ -3,6 +3,7 @@
 // and the CD-ROM ioctls for the tray.
 #include "apparatus/platform/platform_linux.h"
 #include "apparatus/platform/platform.h"
+#include "apparatus/platform/posix_clocks.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,19 +19,10 @@
 namespace redivu::platform {
 namespace {
 
-constexpr long kNanosecondsPerMillisecond = 1000000;
-constexpr long kMillisecondsPerSecond = 1000;
-constexpr time_t kSecondsPerMinute = 60;
 constexpr char kLedDirectory[] = "/sys/class/leds";
 constexpr char kCapsLockSuffix[] = "::capslock";
 constexpr char kBrightnessFile[] = "/brightness";
 constexpr char kTrayDevice[] = "/dev/cdrom";
-
-timespec now_on(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return now;
-}
 
 bool ends_with(const char *text, const char *suffix) {
     const std::size_t text_length = std::strlen(text);
@@ -94,19 +86,9 @@ void send_tray_ioctl(unsigned long request) {
 
 }  // namespace
 
-std::uint32_t tick_count() {
-    const timespec since_boot = now_on(CLOCK_BOOTTIME);
-    const unsigned long long milliseconds =
-        static_cast<unsigned long long>(since_boot.tv_sec) * kMillisecondsPerSecond +
-        static_cast<unsigned long long>(since_boot.tv_nsec / kNanosecondsPerMillisecond);
-    return static_cast<std::uint32_t>(milliseconds);
-}
+std::uint32_t tick_count() { return posix::milliseconds_on(CLOCK_BOOTTIME); }
 
-ClockReading clock_reading() {
-    const timespec utc = now_on(CLOCK_REALTIME);
-    return {static_cast<std::uint16_t>(utc.tv_sec % kSecondsPerMinute),
-            static_cast<std::uint16_t>(utc.tv_nsec / kNanosecondsPerMillisecond)};
-}
+ClockReading clock_reading() { return posix::utc_reading(); }
 
 std::int32_t caps_lock_from_leds(const char *led_directory) {
     const int leds = open(led_directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -14,6 +14,7 @@
 // second open is harmless. After the first call, polling Caps Lock reads two
 // atomics and calls one function: no allocation, no lock.
 #include "apparatus/platform/platform.h"
+#include "apparatus/platform/posix_clocks.h"
 
 #include <dlfcn.h>
 #include <time.h>
@@ -23,10 +24,6 @@
 
 namespace redivu::platform {
 namespace {
-
-constexpr long kNanosecondsPerMillisecond = 1000000;
-constexpr long kMillisecondsPerSecond = 1000;
-constexpr time_t kSecondsPerMinute = 60;
 
 constexpr char kCoreGraphicsPath[] = "/System/Library/Frameworks/CoreGraphics.framework/CoreGraphics";
 constexpr char kDiscRecordingPath[] = "/System/Library/Frameworks/DiscRecording.framework/DiscRecording";
@@ -118,12 +115,6 @@ constinit FrameworkFunction<ArrayGetCount> array_get_count{core_foundation, "CFA
 constinit FrameworkFunction<ArrayGetValueAtIndex> array_get_value_at_index{core_foundation, "CFArrayGetValueAtIndex"};
 constinit FrameworkFunction<Release> release{core_foundation, "CFRelease"};
 
-timespec now_on(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return now;
-}
-
 // Sends the command to the first drive the disc framework lists; nothing when
 // a framework, one of its functions or a drive is missing. The outcome is of
 // no use to any caller.
@@ -145,19 +136,9 @@ void send_tray_command(FrameworkFunction<DeviceTrayCommand> &command) {
 
 }  // namespace
 
-std::uint32_t tick_count() {
-    const timespec since_boot = now_on(CLOCK_MONOTONIC);
-    const unsigned long long milliseconds =
-        static_cast<unsigned long long>(since_boot.tv_sec) * kMillisecondsPerSecond +
-        static_cast<unsigned long long>(since_boot.tv_nsec / kNanosecondsPerMillisecond);
-    return static_cast<std::uint32_t>(milliseconds);
-}
+std::uint32_t tick_count() { return posix::milliseconds_on(CLOCK_MONOTONIC); }
 
-ClockReading clock_reading() {
-    const timespec utc = now_on(CLOCK_REALTIME);
-    return {static_cast<std::uint16_t>(utc.tv_sec % kSecondsPerMinute),
-            static_cast<std::uint16_t>(utc.tv_nsec / kNanosecondsPerMillisecond)};
-}
+ClockReading clock_reading() { return posix::utc_reading(); }
 
 std::int32_t verrmaj() {
     const EventSourceFlagsState flags_state = event_source_flags_state.get();
