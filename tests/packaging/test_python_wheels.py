@@ -5,6 +5,7 @@ checked from its files (tests/packaging/wheel_checks.py); then the checks
 themselves, each on a wheel with one known fault."""
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -12,6 +13,7 @@ import tempfile
 import unittest
 import zipfile
 
+import faulty_wheel
 import python_wheel
 import wheel_checks
 
@@ -36,7 +38,16 @@ def dist_folders():
     """Target -> its folder in dist/, from the presets' REDIVU_DIST_DIR."""
     with open(os.path.join(python_wheel.ROOT, "CMakePresets.json"), encoding="utf-8") as presets:
         configure = json.load(presets)["configurePresets"]
-    return {preset["name"]: preset["cacheVariables"]["REDIVU_DIST_DIR"].replace("${sourceDir}", python_wheel.ROOT)
+    # The Windows presets name their folder through the base preset's environment.
+    environment = {}
+    for preset in configure:
+        environment.update(preset.get("environment", {}))
+
+    def expand(value):
+        value = re.sub(r"\$env\{(\w+)\}", lambda name: environment[name.group(1)], value)
+        return value.replace("${sourceDir}", python_wheel.ROOT)
+
+    return {preset["name"]: expand(preset["cacheVariables"]["REDIVU_DIST_DIR"])
             for preset in configure if "REDIVU_DIST_DIR" in preset.get("cacheVariables", {})}
 
 
@@ -169,12 +180,7 @@ class ChecksTest(unittest.TestCase):
                     if not os.path.isfile(source):
                         print(f"SKIPPED: fault '{what}' not tried: no {source} (build its preset first)")
                         continue
-                    stage = os.path.join(folder, str(index))
-                    os.makedirs(stage)
-                    shutil.copyfile(source, os.path.join(stage, name))
-                    wheel = python_wheel.write_wheel(stage, VERSION, platforms, os.path.join(stage, name))
-                    if change:
-                        change(wheel)
+                    wheel, stage = faulty_wheel.stage(folder, index, source, name, platforms, change, VERSION)
                     _, problems = wheel_checks.check(wheel, VERSION, stage)
                     self.assertTrue(any(problem in found for found in problems), f"row {index}: {problems}")
 

@@ -9,7 +9,6 @@ Rows whose library is not built are skipped, saying so.
 import contextlib
 import io
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -18,6 +17,7 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
                                 "packaging"))
+import faulty_wheel  # noqa: E402
 import python_wheel  # noqa: E402
 import wheel_tools  # noqa: E402
 
@@ -68,12 +68,7 @@ class ToolsCatchFaults(unittest.TestCase):
                     if not os.path.isfile(source):
                         print(f"[{index}] SKIPPED: {fault}: no library {source or '(not given)'}")
                         continue
-                    stage = os.path.join(folder, str(index))
-                    os.makedirs(stage)
-                    shutil.copyfile(source, os.path.join(stage, name))
-                    wheel = python_wheel.write_wheel(stage, VERSION, platforms, os.path.join(stage, name))
-                    if change:
-                        change(wheel)
+                    wheel, _ = faulty_wheel.stage(folder, index, source, name, platforms, change, VERSION)
                     checks = wheel_tools.Checks()
                     with contextlib.redirect_stdout(io.StringIO()) as output:
                         wheel_tools.check_wheel(checks, wheel, tools_folder)
