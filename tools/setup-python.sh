@@ -17,5 +17,5 @@ if "$venv/bin/python" -m pip install --quiet --disable-pip-version-check --timeo
   -r "$requirements" 2>"$venv/pip.log"; then
   cp "$requirements" "$installed"
 else
-  echo "setup: PyPI's packages not installed, going on without them: $(grep -v '^\s*$' "$venv/pip.log" | tail -n 1)"
+  echo "setup: PyPI not reached, going on without the macOS target and the checks that need PyPI's packages: $(grep -v '^\s*$' "$venv/pip.log" | tail -n 1)"
 fi
