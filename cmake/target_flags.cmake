@@ -50,7 +50,8 @@ endfunction()
 
 # The link of a Linux shared object that keeps the objects' control-flow
 # marks: the linker writes a mark only when every object carries it, and
-# Debian's start files (crti.o, crtbeginS.o) carry none. The library has no
+# glibc's start files (crti.o, crtn.o; on aarch64 GCC's crtbeginS.o and
+# crtendS.o too) carry none. The library has no
 # static constructor or destructor and runs nothing when it loads, so it needs
 # no start file; a link that meets an object without the marks fails.
 function(redivu_marked_shared_object_link target)
