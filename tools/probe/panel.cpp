@@ -40,6 +40,7 @@ int run_panel(const StandardFamily &family, const std::string &library, const Pa
     }
     server.serve(site, [&console] { return !console.interrupted(); });
     out << "redivu-probe panel: stopped\n" << std::flush;
+    console.stopped();  // a closed console (Windows) has waited for this line
     return kExitSuccess;
 }
 

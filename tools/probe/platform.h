@@ -86,6 +86,12 @@ public:
     bool wait_unless_interrupted(std::chrono::milliseconds duration) const;
 
     bool interrupted() const;
+
+    // Says that the work an interrupt ends has ended (its sockets closed, its
+    // last line written). On Windows a closed console waits for this, at most
+    // 3 s, before the system ends the process; elsewhere it does nothing. The
+    // destructor says it too.
+    void stopped();
 };
 
 }  // namespace redivu::probe

@@ -138,4 +138,6 @@ bool ConsoleSession::wait_unless_interrupted(std::chrono::milliseconds duration)
 
 bool ConsoleSession::interrupted() const { return interrupt_received != 0; }
 
+void ConsoleSession::stopped() {}
+
 }  // namespace redivu::probe

@@ -18,6 +18,9 @@ namespace redivu::probe {
 namespace {
 
 constexpr std::chrono::milliseconds kPollSlice{10};
+// How long a closed console waits for the probe to stop cleanly: Windows ends
+// the process 5 s after CTRL_CLOSE_EVENT whatever the handler does.
+constexpr DWORD kCloseWaitMs = 3000;
 // Not declared by older SDK headers.
 constexpr DWORD kVirtualTerminalProcessing = 0x0004;
 // Where the system's messages name the file they are about ("Bad EXE format for %1.").
@@ -26,13 +29,20 @@ constexpr std::string_view kFileInsert = "%1";
 constexpr INT_PTR kShellExecuteLastError = 32;
 
 std::atomic<bool> interrupt_received{false};
+// Set by ConsoleSession::stopped(): the work has ended and said so.
+HANDLE stopped_event = nullptr;
 UINT previous_output_code_page = 0;
 DWORD previous_output_mode = 0;
 bool output_mode_changed = false;
 
+// Runs on a thread of its own. Ctrl-C and Ctrl-Break only set the flag. A
+// closed console ends the process as soon as this returns, so it waits (a
+// bounded time) until the main thread has stopped: the panel's sockets closed
+// and "stopped" written.
 BOOL WINAPI on_console_event(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
         interrupt_received = true;
+        if (event == CTRL_CLOSE_EVENT && stopped_event != nullptr) WaitForSingleObject(stopped_event, kCloseWaitMs);
         return TRUE;
     }
     return FALSE;
@@ -135,6 +145,7 @@ ConsoleSession::ConsoleSession() {
 }
 
 ConsoleSession::~ConsoleSession() {
+    stopped();
     if (output_mode_changed) SetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), previous_output_mode);
     if (previous_output_code_page != 0) SetConsoleOutputCP(previous_output_code_page);
 }
@@ -144,7 +155,15 @@ bool ConsoleSession::output_is_terminal() const {
     return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
-void ConsoleSession::catch_interrupts() { SetConsoleCtrlHandler(on_console_event, TRUE); }
+void ConsoleSession::catch_interrupts() {
+    // Manual reset: once set, every later close finds it set.
+    if (stopped_event == nullptr) stopped_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+void ConsoleSession::stopped() {
+    if (stopped_event != nullptr) SetEvent(stopped_event);
+}
 
 bool ConsoleSession::wait_unless_interrupted(std::chrono::milliseconds duration) const {
     while (duration.count() > 0 && !interrupted()) {
