@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,36 @@ TEST(PanelAccess, OnlyTheLoopbackAddressesWithTheirPortAreHosts) {
     }
 }
 
+// On port 80 a browser leaves ":80" out of Host: both forms are the panel's,
+// for the loopback addresses alone; on any other port the bare address is not.
+TEST(PanelAccess, OnPort80TheHostMayLeaveThePortOut) {
+    struct PortCase {
+        const char *host;
+        std::uint16_t port;
+        bool accepted;
+    };
+    const PortCase cases[] = {
+        {"127.0.0.1", 80, true},
+        {"[::1]", 80, true},
+        {"127.0.0.1:80", 80, true},
+        {"[::1]:80", 80, true},
+        {"localhost", 80, false},
+        {"evil.example", 80, false},
+        {"127.0.0.2", 80, false},
+        {"::1", 80, false},
+        {"127.0.0.1:", 80, false},
+        {"127.0.0.1:8080", 80, false},
+        {"127.0.0.1", 8080, false},
+        {"[::1]", 8080, false},
+        {"127.0.0.1", 8, false},
+        {"127.0.0.1:80", 8080, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(is_panel_host(cases[i].host, cases[i].port), cases[i].accepted)
+            << "row " << i << ": " << cases[i].host << " on port " << cases[i].port;
+    }
+}
+
 struct OriginCase {
     const char *origin;
     const char *host;
@@ -67,9 +98,35 @@ TEST(PanelAccess, AWriteComesFromThePanelsOwnOrigin) {
         {"127.0.0.1:8765", "127.0.0.1:8765", false},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(is_panel_origin(cases[i].origin, cases[i].host), cases[i].accepted)
+        EXPECT_EQ(is_panel_origin(cases[i].origin, cases[i].host, kPort), cases[i].accepted)
             << "row " << i << ": " << cases[i].origin << " for " << cases[i].host;
     }
+}
+
+// On port 80 the Origin may leave ":80" out as the Host may, and still names
+// the same loopback address as the Host.
+TEST(PanelAccess, OnPort80TheOriginMayLeaveThePortOut) {
+    constexpr std::uint16_t kDefaultPort = 80;
+    const OriginCase cases[] = {
+        {"http://127.0.0.1", "127.0.0.1", true},
+        {"http://[::1]", "[::1]", true},
+        {"http://127.0.0.1:80", "127.0.0.1", true},
+        {"http://127.0.0.1", "127.0.0.1:80", true},
+        {"http://[::1]", "127.0.0.1", false},
+        {"http://localhost", "127.0.0.1", false},
+        {"http://evil.example", "127.0.0.1", false},
+        {"https://127.0.0.1", "127.0.0.1", false},
+        {"http://127.0.0.1/", "127.0.0.1", false},
+        {"http://127.0.0.1:8080", "127.0.0.1", false},
+        {"null", "127.0.0.1", false},
+        {"", "127.0.0.1", false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(is_panel_origin(cases[i].origin, cases[i].host, kDefaultPort), cases[i].accepted)
+            << "row " << i << ": " << cases[i].origin << " for " << cases[i].host;
+    }
+    // On another port the port-less forms are refused.
+    EXPECT_FALSE(is_panel_origin("http://127.0.0.1", "127.0.0.1", kPort));
 }
 
 TEST(PanelAccess, SecretsAreEqualOnlyWhenEveryByteIs) {
@@ -198,6 +255,52 @@ TEST_F(PanelSiteTest, RefusedRequestsReachNoExport) {
                                                     << cases[i].request.target << " -> " << response.body;
         EXPECT_EQ(calls_made(), 0) << "row " << i << " reached the library";
     }
+}
+
+TEST_F(PanelSiteTest, OnPort80APageOfTheBrowsersOwnHostAndOriginIsAnswered) {
+    PanelSite site80{family, "library.so", kToken, 80};
+    const PanelResponse page = site80.answer({"GET", "/" + kToken + "/", "127.0.0.1", "", ""});
+    EXPECT_EQ(page.status, kHttpOk) << page.body;
+    const PanelResponse written = site80.answer({"POST", "/" + kToken + "/api/write", "[::1]", "http://[::1]",
+                                                 R"({"kind": "binary-out", "channel": "3", "value": "1"})"});
+    EXPECT_EQ(written.status, kHttpOk) << written.body;
+    EXPECT_EQ(calls.binary_writes.size(), 1U);
+}
+
+TEST_F(PanelSiteTest, TheTokenWithoutItsSlashIsSentOnToThePage) {
+    const PanelResponse response = site.answer({"GET", "/" + kToken, kHost, "", ""});
+    EXPECT_EQ(response.status, kHttpPermanentRedirect) << response.body;
+    EXPECT_EQ(response.location, "/" + kToken + "/");
+    // Another token without its slash is refused as before, and nothing is sent on.
+    const PanelResponse other = site.answer({"GET", "/" + std::string(64, 'b'), kHost, "", ""});
+    EXPECT_EQ(other.status, kHttpForbidden) << other.body;
+    EXPECT_EQ(other.location, "");
+    EXPECT_EQ(calls_made(), 0);
+}
+
+// A library path of bytes that are not UTF-8 (a Linux file name can have any)
+// is shown with U+FFFD in their place, and the panel goes on answering.
+TEST_F(PanelSiteTest, ALibraryPathThatIsNotUtf8IsShownWithReplacementCharacters) {
+    PanelSite odd_site{family, "/tmp/lib\xff\xfe.so", kToken, kPort};
+    const PanelResponse response = odd_site.answer(get("api/apparatus"));
+    EXPECT_EQ(response.status, kHttpOk) << response.body;
+    EXPECT_NE(response.body.find("\"library\":\"/tmp/lib\xEF\xBF\xBD\xEF\xBF\xBD.so\""), std::string::npos)
+        << response.body;
+    EXPECT_EQ(odd_site.answer(get("api/inputs")).status, kHttpOk);
+}
+
+double REDIVU_STDCALL failing_read(std::int32_t) { throw std::runtime_error("the reading failed"); }
+
+// An exception while one request is answered gives that request 500; the
+// next request is answered as usual.
+TEST_F(PanelSiteTest, ARequestWhoseAnswerThrowsGets500AndTheNextIsAnswered) {
+    StandardFamily failing = counting_family();
+    failing.read_analog_input = failing_read;
+    PanelSite failing_site{failing, "library.so", kToken, kPort};
+    const PanelResponse failed = failing_site.answer(get("api/inputs"));
+    EXPECT_EQ(failed.status, kHttpInternalError) << failed.body;
+    EXPECT_NE(failed.body.find("the reading failed"), std::string::npos) << failed.body;
+    EXPECT_EQ(failing_site.answer(get("api/apparatus")).status, kHttpOk);
 }
 
 TEST_F(PanelSiteTest, AWriteReachesTheLibraryExactlyAsTyped) {

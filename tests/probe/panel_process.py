@@ -4,6 +4,7 @@ its first line, stopped with an interrupt as a user's Ctrl-C does.
 Environment: REDIVU_PROBE (the program) and REDIVU_PROBE_RUNNER (empty, or the
 Wine loader that runs it)."""
 import os
+import resource
 import select
 import signal
 import subprocess
@@ -16,12 +17,21 @@ STOP_TIMEOUT = 20
 
 
 class PanelProcess:
-    def __init__(self, library, *extra_arguments, open_browser=False, environment=None):
+    def __init__(self, library, *extra_arguments, open_browser=False, environment=None, descriptor_limit=None,
+                 working_directory=None):
+        """descriptor_limit: the most files the probe may open (RLIMIT_NOFILE,
+        Linux); working_directory: where it starts (a relative LIBRARY is
+        read from there)."""
         runner = os.environ.get("REDIVU_PROBE_RUNNER", "")
         command = ([runner] if runner else []) + [os.environ["REDIVU_PROBE"], "panel",
                                                   *([] if open_browser else ["--no-browser"]),
                                                   *extra_arguments, library]
-        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment)
+        def limit_descriptors():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (descriptor_limit, descriptor_limit))
+
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment,
+                                        cwd=working_directory,
+                                        preexec_fn=limit_descriptors if descriptor_limit else None)
         self.first_line = self._read_line(START_TIMEOUT)
         self.url = self.first_line.strip()
         parts = urllib.parse.urlsplit(self.url)

@@ -26,13 +26,17 @@ REQUEST_DEADLINE = 5
 HEADER_BYTES = 8 * 1024
 HEADER_COUNT = 64
 CONNECTIONS = 32
+# Few enough descriptors for the panel that idle clients exhaust them before
+# the connection bound does.
+DESCRIPTOR_LIMIT = 20
 OPEN_TRAY = json.dumps({"kind": "binary-out", "channel": "0", "value": "1"})
 
 
-def exchange(port, request, timeout=ANSWER_TIMEOUT):
-    """Sends raw request bytes; returns the status code (None when the server
-    closed without an answer) and the whole answer."""
-    with socket.create_connection(("127.0.0.1", port), timeout=timeout) as connection:
+def exchange(port, request, timeout=ANSWER_TIMEOUT, address="127.0.0.1"):
+    """Sends raw request bytes to `address` (127.0.0.1 or ::1); returns the
+    status code (None when the server closed without an answer) and the whole
+    answer."""
+    with socket.create_connection((address, port), timeout=timeout) as connection:
         try:
             connection.sendall(request)
         except OSError:
@@ -53,6 +57,22 @@ def exchange(port, request, timeout=ANSWER_TIMEOUT):
             pass
     status = re.match(rb"HTTP/1\.1 (\d{3}) ", answer)
     return (int(status.group(1)) if status else None), answer
+
+
+def has_ipv6_loopback():
+    try:
+        with socket.socket(socket.AF_INET6) as ipv6:
+            ipv6.bind(("::1", 0))
+        return True
+    except OSError:
+        return False
+
+
+def processor_seconds(pid):
+    """User and system time of a Linux process so far, from /proc/PID/stat."""
+    with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def request(method, target, host, headers=(), body=b""):
@@ -99,12 +119,20 @@ class PanelSecurityTest(TrayLogMixin, unittest.TestCase):
         host = self.panel.host
         rows = [(request("GET", path, host), 403) for path in [
             "/", "/panel.js", "/api/inputs", "/index.html", f"/{wrong}/", f"/{wrong}/api/apparatus",
-            f"/{one_digit_changed}/", f"/{token[:-1]}/", f"/{token}0/", f"/{token.upper()}/", f"/{token}",
-            f"/?token={token}", f"/x/{token}/",
+            f"/{one_digit_changed}/", f"/{token[:-1]}/", f"/{token}0/", f"/{token.upper()}/", f"/{wrong}",
+            f"/{one_digit_changed}", f"/?token={token}", f"/x/{token}/",
         ]]
         rows += [(request("POST", f"/{wrong}/api/write", host, [f"Origin: {self.origin}"], OPEN_TRAY.encode()), 403)]
         rows += [(request("GET", path, host), 200) for path in [f"/{token}/", f"/{token}/api/inputs"]]
         self.check_rows(rows)
+
+    def test_the_token_without_its_slash_is_sent_on_to_the_page(self):
+        status, answer = exchange(self.panel.port, request("GET", f"/{self.panel.token}", self.panel.host))
+        location = re.search(rb"(?im)^location:\s*(\S+)", answer)
+        print(f"/TOKEN -> {status}, Location {location.group(1).replace(self.panel.token.encode(), b'TOKEN') if location else None}")
+        self.assertEqual(status, 308, answer[:300])
+        self.assertIsNotNone(location, answer[:300])
+        self.assertEqual(location.group(1).decode("ascii"), self.panel.path())
 
     def test_only_the_loopback_address_and_port_are_accepted_as_host(self):
         port = self.panel.port
@@ -234,14 +262,63 @@ class PanelSecurityTest(TrayLogMixin, unittest.TestCase):
             connection.close()
 
     def test_nothing_listens_beyond_loopback(self):
+        port = self.panel.port
         listening = subprocess.run(["ss", "-Hltn"], capture_output=True, text=True, check=True).stdout
-        addresses = [line.split()[3] for line in listening.splitlines()
-                     if line.split()[3].endswith(f":{self.panel.port}")]
-        print(f"listening on port {self.panel.port}: {addresses}")
-        self.assertIn(f"127.0.0.1:{self.panel.port}", addresses)
+        addresses = [line.split()[3] for line in listening.splitlines() if line.split()[3].endswith(f":{port}")]
+        print(f"listening on port {port}: {addresses}")
+        self.assertIn(f"127.0.0.1:{port}", addresses)
         for address in addresses:
             with self.subTest(address=address):
-                self.assertIn(address, [f"127.0.0.1:{self.panel.port}", f"[::1]:{self.panel.port}"])
+                self.assertIn(address, [f"127.0.0.1:{port}", f"[::1]:{port}"])
+        if not has_ipv6_loopback():
+            self.skipTest("this machine has no IPv6 loopback: the ::1 listener and a request over it are not tried")
+        self.assertIn(f"[::1]:{port}", addresses)
+
+    def test_a_request_over_ipv6_loopback_is_answered(self):
+        if not has_ipv6_loopback():
+            self.skipTest("this machine has no IPv6 loopback: no request over ::1 is tried")
+        rows = [(f"[::1]:{self.panel.port}", 200), (self.panel.host, 200), ("evil.example", 403)]
+        for index, (host, expected) in enumerate(rows):
+            status, answer = exchange(self.panel.port, request("GET", self.panel.path("api/inputs"), host),
+                                      address="::1")
+            print(f"row {index}: over ::1 with Host {host} -> {status}")
+            with self.subTest(row=index, host=host):
+                self.assertEqual(status, expected, answer[:300])
+
+    @unittest.skipIf(os.environ.get("REDIVU_PROBE_RUNNER"), "the descriptor limit is set on the Linux probe only")
+    def test_out_of_descriptors_the_panel_waits_between_accepts_and_recovers(self):
+        # A panel allowed so few descriptors that accepting the 12 waiting
+        # clients fails (EMFILE) while they stay queued: accepting again at
+        # once would spin a processor; the panel waits between tries.
+        self.panel.stop()
+        self.panel = PanelProcess(os.environ["REDIVU_TRAY_RECORDING_LIBRARY"], descriptor_limit=DESCRIPTOR_LIMIT)
+        clients = [socket.create_connection(("127.0.0.1", self.panel.port)) for _ in range(DESCRIPTOR_LIMIT + 12)]
+        try:
+            time.sleep(0.5)  # the panel has taken what it can
+            start_cpu, start = processor_seconds(self.panel.process.pid), time.monotonic()
+            time.sleep(2)
+            used = processor_seconds(self.panel.process.pid) - start_cpu
+            elapsed = time.monotonic() - start
+            print(f"descriptor limit {DESCRIPTOR_LIMIT}, {len(clients)} idle clients: "
+                  f"{used:.2f} s of processor time in {elapsed:.1f} s")
+            self.assertLess(used, 0.25 * elapsed)
+        finally:
+            for client in clients:
+                client.close()
+        # Once those clients have gone, the next one is answered.
+        deadline = time.monotonic() + REQUEST_DEADLINE + 5
+        status, answer = None, b""
+        while time.monotonic() < deadline:
+            try:
+                status, answer = exchange(self.panel.port, request("GET", self.panel.path("api/inputs"),
+                                                                   self.panel.host), timeout=2)
+            except OSError:
+                status = None
+            if status == 200:
+                break
+            time.sleep(0.2)
+        print(f"after the idle clients left: {status}")
+        self.assertEqual(status, 200, answer[:300])
 
 
 class PanelProcessTest(unittest.TestCase):
@@ -256,6 +333,51 @@ class PanelProcessTest(unittest.TestCase):
             print(f"--port {port}: {panel.url} listening on {addresses}")
             self.assertEqual(panel.port, port)
             self.assertTrue(set(addresses) <= {f"127.0.0.1:{port}", f"[::1]:{port}"} and addresses, addresses)
+
+    @unittest.skipIf(os.environ.get("REDIVU_PROBE_RUNNER"), "a file name of any bytes is a Linux one")
+    def test_a_library_path_that_is_not_utf8_is_shown_and_the_panel_goes_on(self):
+        with tempfile.TemporaryDirectory() as folder:
+            odd = os.path.join(os.fsencode(folder), b"lib\xff\xfeprobe.so")
+            with open(os.environ["REDIVU_TRAY_RECORDING_LIBRARY"], "rb") as source, open(odd, "wb") as copy:
+                copy.write(source.read())
+            with PanelProcess(os.fsdecode(odd)) as panel:
+                rows = []
+                for rest in ["api/apparatus", "api/inputs", "api/apparatus"]:
+                    status, answer = exchange(panel.port, request("GET", panel.path(rest), panel.host))
+                    rows.append((rest, status, answer))
+                alive = panel.process.poll() is None
+        apparatus = json.loads(rows[0][2].partition(b"\r\n\r\n")[2])
+        print(f"library {os.fsdecode(odd)!r}: {[(rest, status) for rest, status, _ in rows]}, "
+              f"shown as {apparatus['library']!r}, still running: {alive}")
+        for index, (rest, status, answer) in enumerate(rows):
+            with self.subTest(row=index, path=rest):
+                self.assertEqual(status, 200, answer[:300])
+        self.assertTrue(apparatus["library"].endswith("/lib\ufffd\ufffdprobe.so"), apparatus["library"])
+        self.assertTrue(alive)
+
+    def test_on_port_80_the_browsers_port_less_host_and_origin_are_accepted(self):
+        try:
+            with socket.socket() as taken, socket.socket(socket.AF_INET6) as taken6:
+                taken.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+                taken.bind(("127.0.0.1", 80))
+                if has_ipv6_loopback():
+                    taken6.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+                    taken6.bind(("::1", 80))
+        except OSError as error:
+            self.skipTest(f"port 80 of the loopback addresses cannot be taken here: {error}")
+        with PanelProcess(os.environ["REDIVU_TRAY_RECORDING_LIBRARY"], "--port", "80") as panel:
+            write = panel.path("api/write")
+            rows = [(request("GET", panel.path(), "127.0.0.1"), 200),
+                    (request("GET", panel.path(), "127.0.0.1:80"), 200),
+                    (request("GET", panel.path(), "localhost"), 403),
+                    (request("POST", write, "127.0.0.1", ["Origin: http://evil.example"], OPEN_TRAY.encode()), 403),
+                    (request("POST", write, "127.0.0.1", ["Origin: http://127.0.0.1"], OPEN_TRAY.encode()), 200)]
+            for index, (raw, expected) in enumerate(rows):
+                status, answer = exchange(80, raw)
+                shown = raw.split(b"\r\n")[1:3]
+                print(f"--port 80, row {index}: {shown} -> {status}")
+                with self.subTest(row=index):
+                    self.assertEqual(status, expected, answer[:300])
 
     def test_the_token_is_new_and_long_each_time(self):
         library = os.environ["REDIVU_TRAY_RECORDING_LIBRARY"]

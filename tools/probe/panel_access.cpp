@@ -6,6 +6,23 @@ namespace {
 constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr std::string_view kHttpScheme = "http://";
 constexpr std::string_view kLoopbackHosts[] = {"127.0.0.1", "[::1]"};
+// A browser leaves the default port of http out of Host and Origin.
+constexpr std::uint16_t kHttpDefaultPort = 80;
+constexpr int kNoLoopback = -1;
+
+// Which of kLoopbackHosts `host` names with `port` ("127.0.0.1:PORT", or
+// "127.0.0.1" alone when the port is 80), or kNoLoopback.
+int loopback_index(std::string_view host, std::uint16_t port) {
+    const std::string suffix = ":" + std::to_string(port);
+    for (std::size_t i = 0; i < std::size(kLoopbackHosts); ++i) {
+        const std::string_view loopback = kLoopbackHosts[i];
+        if (host.size() == loopback.size() + suffix.size() && host.starts_with(loopback) && host.ends_with(suffix)) {
+            return static_cast<int>(i);
+        }
+        if (port == kHttpDefaultPort && host == loopback) return static_cast<int>(i);
+    }
+    return kNoLoopback;
+}
 constexpr int kBitsPerHexDigit = 4;
 constexpr unsigned kLowNibble = 0x0f;
 
@@ -32,19 +49,13 @@ bool same_secret(std::string_view expected, std::string_view given) {
     return difference == 0;
 }
 
-bool is_panel_host(std::string_view host, std::uint16_t port) {
-    const std::string suffix = ":" + std::to_string(port);
-    for (const std::string_view loopback : kLoopbackHosts) {
-        if (host.size() == loopback.size() + suffix.size() && host.starts_with(loopback) && host.ends_with(suffix)) {
-            return true;
-        }
-    }
-    return false;
-}
+bool is_panel_host(std::string_view host, std::uint16_t port) { return loopback_index(host, port) != kNoLoopback; }
 
-bool is_panel_origin(std::string_view origin, std::string_view host) {
-    return origin.size() == kHttpScheme.size() + host.size() && origin.starts_with(kHttpScheme) &&
-           origin.ends_with(host);
+bool is_panel_origin(std::string_view origin, std::string_view host, std::uint16_t port) {
+    if (!origin.starts_with(kHttpScheme)) return false;
+    origin.remove_prefix(kHttpScheme.size());
+    const int index = loopback_index(origin, port);
+    return index != kNoLoopback && index == loopback_index(host, port);
 }
 
 bool split_token(std::string_view target, std::string_view &token, std::string_view &rest) {

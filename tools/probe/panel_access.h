@@ -19,13 +19,15 @@ std::string panel_token_text(std::span<const unsigned char> random_bytes);
 bool same_secret(std::string_view expected, std::string_view given);
 
 // The Host header values the panel answers: its loopback addresses with its
-// port, "127.0.0.1:PORT" and "[::1]:PORT". Any other name (one a foreign page
-// could point at the loopback address) is refused.
+// port, "127.0.0.1:PORT" and "[::1]:PORT", and on port 80 also "127.0.0.1"
+// and "[::1]" (a browser leaves the default port out). Any other name (one a
+// foreign page could point at the loopback address) is refused.
 bool is_panel_host(std::string_view host, std::uint16_t port);
 
 // The Origin header a write must carry: the panel's own scheme, host and port,
-// that is "http://" followed by the request's own (accepted) Host.
-bool is_panel_origin(std::string_view origin, std::string_view host);
+// that is "http://" followed by the loopback address the request's (accepted)
+// Host names, with ":PORT" (which may be left out when the port is 80).
+bool is_panel_origin(std::string_view origin, std::string_view host, std::uint16_t port);
 
 // The first path segment of a request target ("/TOKEN/rest"), and the rest
 // after its slash; false when the target has no such form.

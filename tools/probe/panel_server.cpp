@@ -1,8 +1,9 @@
 #include "tools/probe/panel_server.h"
 
+#include <exception>
 #include <iterator>
+#include <list>
 #include <optional>
-#include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -23,6 +24,9 @@ using tcp = asio::ip::tcp;
 using error_code = beast::error_code;
 
 constexpr std::chrono::milliseconds kStopCheckInterval{100};
+// After an accept fails for want of something (descriptors, memory), the next
+// one waits this long instead of failing again at once in a busy loop.
+constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
 // With port 0 the system picks a free port for 127.0.0.1, which ::1 may have
 // taken already: then both are tried again.
 constexpr int kAttemptsForAFreePort = 16;
@@ -52,20 +56,26 @@ public:
 private:
     void on_request(error_code error) {
         if (error == http::error::header_limit) {
-            return send({kHttpHeadersTooLarge, "text/plain", "request headers too large\n", {}}, false);
+            return send({kHttpHeadersTooLarge, "text/plain", "request headers too large\n", {}, {}}, false);
         }
         if (error == http::error::body_limit) {
-            return send({kHttpPayloadTooLarge, "text/plain", "request body too large\n", {}}, false);
+            return send({kHttpPayloadTooLarge, "text/plain", "request body too large\n", {}, {}}, false);
         }
         if (error) return close();  // the client left, stalled or sent no HTTP
         const auto &request = parser_->get();
         if (static_cast<std::size_t>(std::distance(request.begin(), request.end())) > kPanelHeaderCount) {
-            return send({kHttpHeadersTooLarge, "text/plain", "too many request headers\n", {}}, false);
+            return send({kHttpHeadersTooLarge, "text/plain", "too many request headers\n", {}, {}}, false);
         }
         const PanelRequest panel_request{std::string(request.method_string()), std::string(request.target()),
                                          std::string(request[http::field::host]),
                                          std::string(request[http::field::origin]), request.body()};
-        send(site_.answer(panel_request), request.keep_alive());
+        // PanelSite::answer answers 500 itself; this catches what building
+        // the request or the answer throws, for this connection alone.
+        try {
+            send(site_.answer(panel_request), request.keep_alive());
+        } catch (const std::exception &) {
+            send({kHttpInternalError, "text/plain", "internal error\n", {}, {}}, false);
+        }
     }
 
     void send(const PanelResponse &answer, bool keep_alive) {
@@ -77,6 +87,7 @@ private:
             response_.set(beast::string_view(name.data(), name.size()), beast::string_view(value.data(), value.size()));
         }
         if (!answer.allow.empty()) response_.set(http::field::allow, answer.allow);
+        if (!answer.location.empty()) response_.set(http::field::location, answer.location);
         response_.body() = answer.body;
         response_.keep_alive(keep_alive);
         response_.prepare_payload();
@@ -104,10 +115,18 @@ private:
     std::size_t &open_sessions_;
 };
 
+#ifdef _WIN32
+using exclusive_address_use = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
+#endif
+
 bool open_acceptor(tcp::acceptor &acceptor, const tcp::endpoint &endpoint, error_code &error) {
     acceptor.open(endpoint.protocol(), error);
     if (!error && endpoint.address().is_v6()) acceptor.set_option(asio::ip::v6_only(true), error);
-#ifndef _WIN32
+#ifdef _WIN32
+    // No other program may bind this port while the panel holds it, not even
+    // one that asks for SO_REUSEADDR (which on Windows would take it over).
+    if (!error) acceptor.set_option(exclusive_address_use(true), error);
+#else
     // Lets a panel restarted at once take its port again; on Windows the same
     // option would let another program take a port in use.
     if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
@@ -124,25 +143,39 @@ bool ipv6_is_missing(const error_code &error) {
 
 }  // namespace
 
+// One listening socket, and the timer that spaces its accepts after an error.
+struct Listener {
+    explicit Listener(asio::io_context &context) : acceptor(context), retry(context) {}
+    tcp::acceptor acceptor;
+    asio::steady_timer retry;
+};
+
 struct PanelServer::State {
     std::size_t open_sessions = 0;
     std::uint16_t port = 0;
     bool ipv6 = false;
     asio::io_context context{1};
-    std::vector<tcp::acceptor> acceptors;
+    std::list<Listener> listeners;  // a list: each one stays where it is while the others come and go
     asio::steady_timer stop_check{context};
 
-    void accept(tcp::acceptor &acceptor, PanelSite &site) {
-        acceptor.async_accept([this, &acceptor, &site](error_code error, tcp::socket socket) {
+    void accept(Listener &listener, PanelSite &site) {
+        listener.acceptor.async_accept([this, &listener, &site](error_code error, tcp::socket socket) {
             if (error == asio::error::operation_aborted) return;
-            if (!error) {
-                if (open_sessions >= kPanelConnections) {
-                    socket.close(error);  // full: this client is turned away at once
-                } else {
-                    std::make_shared<Session>(std::move(socket), site, open_sessions)->read_request();
-                }
+            if (error) {
+                // Out of descriptors (EMFILE) or the like: the waiting client
+                // stays queued, so accepting again at once would fail again.
+                listener.retry.expires_after(kAcceptRetryDelay);
+                listener.retry.async_wait([this, &listener, &site](error_code waited) {
+                    if (!waited) accept(listener, site);
+                });
+                return;
             }
-            accept(acceptor, site);
+            if (open_sessions >= kPanelConnections) {
+                socket.close(error);  // full: this client is turned away at once
+            } else {
+                std::make_shared<Session>(std::move(socket), site, open_sessions)->read_request();
+            }
+            accept(listener, site);
         });
     }
 
@@ -151,7 +184,10 @@ struct PanelServer::State {
         stop_check.async_wait([this, &keep_running](error_code error) {
             if (error) return;
             if (keep_running()) return check_stop(keep_running);
-            for (tcp::acceptor &acceptor : acceptors) acceptor.close(error);
+            for (Listener &listener : listeners) {
+                listener.retry.cancel();
+                listener.acceptor.close(error);
+            }
             context.stop();
         });
     }
@@ -165,24 +201,24 @@ bool PanelServer::listen(std::uint16_t port, std::string &error_text) {
     const asio::ip::address_v6 ipv6 = asio::ip::address_v6::loopback();
     error_code error;
     for (int attempt = 0; attempt < (port == 0 ? kAttemptsForAFreePort : 1); ++attempt) {
-        state_->acceptors.clear();
-        tcp::acceptor &first = state_->acceptors.emplace_back(state_->context);
+        state_->listeners.clear();
+        tcp::acceptor &first = state_->listeners.emplace_back(state_->context).acceptor;
         if (!open_acceptor(first, {ipv4, port}, error)) break;
         const std::uint16_t chosen = first.local_endpoint(error).port();
-        tcp::acceptor &second = state_->acceptors.emplace_back(state_->context);
+        tcp::acceptor &second = state_->listeners.emplace_back(state_->context).acceptor;
         if (open_acceptor(second, {ipv6, chosen}, error)) {
             state_->port = chosen;
             state_->ipv6 = true;
             return true;
         }
         if (ipv6_is_missing(error)) {
-            state_->acceptors.pop_back();
+            state_->listeners.pop_back();
             state_->port = chosen;
             state_->ipv6 = false;
             return true;
         }
     }
-    state_->acceptors.clear();
+    state_->listeners.clear();
     error_text = "cannot listen on port " + std::to_string(port) + " of the loopback addresses: " + error.message();
     return false;
 }
@@ -192,7 +228,7 @@ std::uint16_t PanelServer::port() const { return state_->port; }
 bool PanelServer::listens_on_ipv6() const { return state_->ipv6; }
 
 void PanelServer::serve(PanelSite &site, const std::function<bool()> &keep_running) {
-    for (tcp::acceptor &acceptor : state_->acceptors) state_->accept(acceptor, site);
+    for (Listener &listener : state_->listeners) state_->accept(listener, site);
     state_->check_stop(keep_running);
     state_->context.run();
 }

@@ -1,5 +1,7 @@
 #include "tools/probe/panel_site.h"
 
+#include <exception>
+
 #include <nlohmann/json.hpp>
 
 #include "tools/probe/command_line.h"
@@ -19,6 +21,7 @@ constexpr std::string_view kTextType = "text/plain; charset=utf-8";
 constexpr std::string_view kApparatusPath = "api/apparatus";
 constexpr std::string_view kInputsPath = "api/inputs";
 constexpr std::string_view kWritePath = "api/write";
+constexpr int kOneLine = -1;  // json::dump without indentation
 
 constexpr std::pair<std::string_view, std::string_view> kSecurityHeaders[] = {
     {"Cache-Control", "no-store"},
@@ -30,7 +33,7 @@ constexpr std::pair<std::string_view, std::string_view> kSecurityHeaders[] = {
 };
 
 PanelResponse text_answer(int status, std::string_view text) {
-    return {status, std::string(kTextType), std::string(text) + "\n", {}};
+    return {status, std::string(kTextType), std::string(text) + "\n", {}, {}};
 }
 
 PanelResponse wrong_method(std::string_view allowed) {
@@ -90,12 +93,32 @@ PanelSite::PanelSite(const StandardFamily &family, std::string library, std::str
     : family_(family), library_(std::move(library)), token_(std::move(token)), port_(port) {}
 
 PanelResponse PanelSite::answer(const PanelRequest &request) {
+    // One request that fails (a library text that cannot be written, memory
+    // that runs out) gets 500; the panel goes on answering the others.
+    try {
+        return checked_answer(request);
+    } catch (const std::exception &error) {
+        return text_answer(kHttpInternalError, std::string("internal error: ") + error.what());
+    } catch (...) {
+        return text_answer(kHttpInternalError, "internal error");
+    }
+}
+
+PanelResponse PanelSite::checked_answer(const PanelRequest &request) {
     // Refused before anything else, and before any call into the library: a
     // name that is not the panel's (a rebound DNS name), then a missing or
     // wrong token.
     if (!is_panel_host(request.host, port_)) return text_answer(kHttpForbidden, "forbidden: unknown host");
     std::string_view token;
     std::string_view path;
+    // The token alone, without the slash that starts the page's own folder:
+    // sent on to that folder (the page's relative addresses need it).
+    if (request.target.size() == token_.size() + 1 && request.target.starts_with('/') &&
+        same_secret(token_, std::string_view(request.target).substr(1))) {
+        PanelResponse response = text_answer(kHttpPermanentRedirect, "the panel is at " + request.target + "/");
+        response.location = request.target + "/";
+        return response;
+    }
     if (!split_token(request.target, token, path) || !same_secret(token_, token)) {
         return text_answer(kHttpForbidden, "forbidden: the address lacks the panel's token");
     }
@@ -105,7 +128,7 @@ PanelResponse PanelSite::answer(const PanelRequest &request) {
 
     if (path == kWritePath) {
         if (request.method != kPost) return wrong_method(kPost);
-        if (!is_panel_origin(request.origin, request.host)) {
+        if (!is_panel_origin(request.origin, request.host, port_)) {
             return text_answer(kHttpForbidden, "forbidden: a write must come from the panel's own page");
         }
         return write(request);
@@ -113,7 +136,7 @@ PanelResponse PanelSite::answer(const PanelRequest &request) {
     if (request.method != kGet) return wrong_method(kGet);
     if (path == kApparatusPath) return apparatus();
     if (path == kInputsPath) return inputs();
-    return {kHttpOk, std::string(file->content_type), std::string(file->body), {}};
+    return {kHttpOk, std::string(file->content_type), std::string(file->body), {}, {}};
 }
 
 PanelResponse PanelSite::apparatus() const {
@@ -122,7 +145,7 @@ PanelResponse PanelSite::apparatus() const {
         for (json &row : document[std::string(kind.json_key)]) row.erase("value");
     }
     document["reading_interval_ms"] = kShortestReadingInterval.count();
-    return {kHttpOk, std::string(kJsonType), document.dump(), {}};
+    return {kHttpOk, std::string(kJsonType), document.dump(kOneLine, ' ', false, json::error_handler_t::replace), {}, {}};
 }
 
 PanelResponse PanelSite::inputs() {
@@ -136,14 +159,14 @@ PanelResponse PanelSite::inputs() {
     }
     std::string body =
         R"({"time_ms":)" + std::to_string(last_reading_time_ms_) + R"(,"values":)" + json_inputs_line(inputs_) + "}";
-    return {kHttpOk, std::string(kJsonType), std::move(body), {}};
+    return {kHttpOk, std::string(kJsonType), std::move(body), {}, {}};
 }
 
 PanelResponse PanelSite::write(const PanelRequest &request) {
     WriteRequest write_request;
     std::string error;
     if (!read_write_body(request.body, write_request, error)) return text_answer(kHttpBadRequest, error);
-    return {kHttpOk, std::string(kJsonType), json_write(write_output(family_, write_request)), {}};
+    return {kHttpOk, std::string(kJsonType), json_write(write_output(family_, write_request)), {}, {}};
 }
 
 }  // namespace redivu::probe

@@ -25,12 +25,14 @@ inline constexpr std::chrono::milliseconds kShortestReadingInterval{100};
 
 enum HttpStatus : int {
     kHttpOk = 200,
+    kHttpPermanentRedirect = 308,
     kHttpBadRequest = 400,
     kHttpForbidden = 403,
     kHttpNotFound = 404,
     kHttpMethodNotAllowed = 405,
     kHttpPayloadTooLarge = 413,
     kHttpHeadersTooLarge = 431,
+    kHttpInternalError = 500,
 };
 
 struct PanelRequest {
@@ -45,7 +47,8 @@ struct PanelResponse {
     int status = kHttpOk;
     std::string content_type;
     std::string body;
-    std::string allow;  // for 405: the one method the path takes
+    std::string allow;     // for 405: the one method the path takes
+    std::string location;  // for 308: where the page is
 };
 
 // Headers every answer carries: nothing cached, nothing framed, nothing
@@ -56,12 +59,14 @@ class PanelSite {
 public:
     PanelSite(const StandardFamily &family, std::string library, std::string token, std::uint16_t port);
 
+    // Never throws: a request whose answer fails gets 500.
     PanelResponse answer(const PanelRequest &request);
 
     // Counts the library's input readings so far (each one reads every shown input).
     std::uint64_t readings() const { return readings_; }
 
 private:
+    PanelResponse checked_answer(const PanelRequest &request);
     PanelResponse apparatus() const;
     PanelResponse inputs();
     PanelResponse write(const PanelRequest &request);

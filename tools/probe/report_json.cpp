@@ -10,6 +10,13 @@ namespace {
 using nlohmann::json;
 
 constexpr int kIndentWidth = 2;
+constexpr int kOneLine = -1;
+
+// A text that is not UTF-8 (a library path of other bytes on Linux) is written
+// with U+FFFD in place of each byte that is not, instead of throwing.
+std::string written(const json &document, int indent = kIndentWidth) {
+    return document.dump(indent, ' ', false, json::error_handler_t::replace);
+}
 
 // JSON has no NaN or infinity: those travel as strings.
 json number_json(double value) {
@@ -43,14 +50,14 @@ std::string json_view(const Snapshot &snapshot) {
         }
         document[std::string(table.kind->json_key)] = std::move(rows);
     }
-    return document.dump(kIndentWidth);
+    return written(document);
 }
 
 std::string json_write(const WriteOutcome &outcome) {
     const json document = {
         {"kind", outcome.kind->option_name}, {"channel", outcome.channel},   {"name", outcome.name},
         {"value", outcome.value_text},       {"function", outcome.function}, {"result", result_json(outcome.result)}};
-    return document.dump(kIndentWidth);
+    return written(document);
 }
 
 std::string json_check(const CheckReport &report) {
@@ -68,7 +75,7 @@ std::string json_check(const CheckReport &report) {
                            {"found", report.found_count()},
                            {"missing", report.missing_names()},
                            {"exports", std::move(exports)}};
-    return document.dump(kIndentWidth);
+    return written(document);
 }
 
 std::string json_inputs_line(const Snapshot &snapshot) {
@@ -79,7 +86,7 @@ std::string json_inputs_line(const Snapshot &snapshot) {
         for (const ChannelRow &row : table.rows) values.push_back(value_json(*table.kind, row.value));
         document[std::string(table.kind->json_key)] = std::move(values);
     }
-    return document.dump();
+    return written(document, kOneLine);
 }
 
 }  // namespace redivu::probe
