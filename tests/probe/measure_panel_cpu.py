@@ -4,8 +4,8 @@ in headless chromium (the figure in docs/probe.md):
     python3 tests/probe/measure_panel_cpu.py PROBE LIBRARY [SECONDS]
 
 The probe's own user and system time over SECONDS (60 by default), from
-/proc/PID/stat, as a share of one processor; and how many readings and
-requests it served."""
+/proc/PID/stat, in seconds and as a share of one processor; and how many
+readings of analog input 0 the page has plotted by then (its plot's rows)."""
 import os
 import sys
 import time

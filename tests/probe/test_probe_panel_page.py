@@ -4,11 +4,15 @@ address the probe printed.
 Environment: see panel_process.py; REDIVU_PANEL_LIBRARY (the library the
 panel loads: its live inputs move; only binary output 1 is written, which
 drives nothing), REDIVU_BINDING_TESTS (the expected tables), and
-REDIVU_PANEL_SCREENSHOT (where the screenshot for docs/probe.md is saved)."""
+REDIVU_PANEL_SCREENSHOT (where the screenshot for docs/probe.md is saved, the
+whole page; the panel loads a copy of the library in a temporary folder, so
+the path it shows names no developer's folder)."""
 import json
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -25,14 +29,18 @@ PAGE_TIMEOUT = 30
 LIST_IDS = {"analog-in": "analog-in-rows", "analog-out": "analog-out-rows", "binary-in": "binary-in-rows",
             "binary-out": "binary-out-rows"}
 WRITES_SENT = "return performance.getEntriesByType('resource').filter(e => e.name.endsWith('/api/write')).length"
-PAINTED_PIXELS = """
-const canvases = arguments[0].querySelectorAll('canvas');
-let painted = 0;
-for (const canvas of canvases) {
-  const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-  for (let i = 3; i < pixels.length; i += 4) painted += pixels[i] !== 0;
+# The plotted points of one analog input: the rows of its plot whose value is a
+# number (the plot starts with one row without a value).
+PLOTTED_VALUES = """
+const plot = window.panelPlots[arguments[0]];
+const values = [];
+for (let row = 0; row < plot.numRows(); ++row) {
+  const value = plot.getValue(row, 1);
+  if (typeof value === 'number' && Number.isFinite(value)) values.push(value);
 }
-return painted;"""
+return values;"""
+LIT_BULB = "rgba(51, 204, 51, 1)"  # panel.css: .lamp.on .bulb
+DARK_BULB = "rgba(85, 85, 85, 1)"  # panel.css: .lamp .bulb
 
 
 class PanelPageTest(unittest.TestCase):
@@ -43,7 +51,11 @@ class PanelPageTest(unittest.TestCase):
         runner = os.environ.get("REDIVU_PROBE_RUNNER", "")
         dump = ([runner] if runner else []) + [os.environ["REDIVU_EXPECTATION_DUMP"]]
         cls.tables = json.loads(subprocess.run(dump, check=True, capture_output=True, timeout=120).stdout)
-        cls.panel = PanelProcess(os.environ["REDIVU_PANEL_LIBRARY"])
+        cls.folder = tempfile.TemporaryDirectory(prefix="redivu-panel-")
+        library = os.environ["REDIVU_PANEL_LIBRARY"]
+        cls.library = os.path.join(cls.folder.name, os.path.basename(library))
+        shutil.copyfile(library, cls.library)
+        cls.panel = PanelProcess(cls.library)
         cls.browser, cls.profile = start_browser()
         cls.browser.get(cls.panel.url)
         cls.wait = WebDriverWait(cls.browser, PAGE_TIMEOUT)
@@ -53,6 +65,7 @@ class PanelPageTest(unittest.TestCase):
         cls.browser.quit()
         cls.profile.cleanup()
         cls.panel.stop()
+        cls.folder.cleanup()
 
     def text_of(self, element_id):
         return self.browser.find_element(By.ID, element_id).text
@@ -79,18 +92,41 @@ class PanelPageTest(unittest.TestCase):
                     self.assertIn(name, shown)
 
     def test_3_analog_input_4_reads_7_4(self):
+        # Beside its plot, and as the plot's last point.
         self.wait_for_text("analog-in-4", "7.4")
+        self.wait.until(lambda browser: browser.execute_script(PLOTTED_VALUES, 4), "analog input 4 has no point")
+        plotted = self.browser.execute_script(PLOTTED_VALUES, 4)
+        print(f"analog input 4: {self.text_of('analog-in-4')!r} beside the plot, plotted {plotted[-3:]}")
+        self.assertEqual(self.text_of("analog-in-4"), "7.4")
+        self.assertEqual(plotted[-1], 7.4)
 
-    def test_4_the_plot_draws_points_and_gains_points(self):
-        self.wait.until(lambda browser: browser.execute_script("return window.panelPlots[0].numRows()") > 2)
-        plot = self.browser.find_element(By.CSS_SELECTOR, "#analog-in-rows .analog-row .plot")
-        first = self.browser.execute_script("return window.panelPlots[0].numRows()")
-        painted = self.browser.execute_script(PAINTED_PIXELS, plot)
+    def test_4_the_plot_has_points_and_gains_points(self):
+        self.wait.until(lambda browser: len(browser.execute_script(PLOTTED_VALUES, 0)) > 2)
+        first = self.browser.execute_script(PLOTTED_VALUES, 0)
         time.sleep(2)
-        later = self.browser.execute_script("return window.panelPlots[0].numRows()")
-        print(f"plot of analog input 0: {first} points, then {later} two seconds later; {painted} painted pixels")
-        self.assertGreater(painted, 0)
-        self.assertGreater(later, first)
+        later = self.browser.execute_script(PLOTTED_VALUES, 0)
+        print(f"plot of analog input 0: {len(first)} points, then {len(later)} two seconds later; "
+              f"last {later[-1]!r}, beside it {self.text_of('analog-in-0')!r}")
+        self.assertGreater(len(first), 2)
+        self.assertGreater(len(later), len(first))
+        # gettickcount: milliseconds, rising.
+        self.assertGreater(later[-1], first[-1])
+
+    def test_4_binary_input_1_is_lit_and_2_dark(self):
+        # Binary input 1 of this library reads 1; 2 (unnamed) reads 0.
+        self.wait.until(lambda _: self.browser.find_element(By.CSS_SELECTOR, "#binary-in-1 .state").text == "1",
+                        "binary input 1 never showed 1")
+        rows = [(1, "1", True, LIT_BULB), (2, "0", False, DARK_BULB)]
+        for channel, state, lit, colour in rows:
+            lamp = self.browser.find_element(By.ID, f"binary-in-{channel}")
+            shown_state = lamp.find_element(By.CSS_SELECTOR, ".state").text
+            classes = lamp.get_attribute("class").split()
+            bulb = lamp.find_element(By.CSS_SELECTOR, ".bulb").value_of_css_property("background-color")
+            print(f"binary input {channel}: state {shown_state!r}, classes {classes}, bulb {bulb}")
+            with self.subTest(channel=channel):
+                self.assertEqual(shown_state, state)
+                self.assertEqual("on" in classes, lit)
+                self.assertEqual(bulb, colour)
 
     def output_row(self, kind, channel=None):
         selector = f"#{LIST_IDS[kind]} tr[data-kind='{kind}']"
@@ -157,10 +193,23 @@ class PanelPageTest(unittest.TestCase):
         self.assertEqual(self.browser.execute_script(WRITES_SENT), sent_before)
 
     def test_8_screenshot(self):
+        # A fresh page: no refusal or confirmation left by the tests above.
+        self.browser.refresh()
         self.wait_for_text("analog-in-4", "7.4")
-        self.wait.until(lambda browser: browser.execute_script("return window.panelPlots[0].numRows()") > 10)
+        self.wait.until(lambda browser: len(browser.execute_script(PLOTTED_VALUES, 0)) > 10)
+        # The copy in the temporary folder (as the Windows probe writes it
+        # under Wine, maybe Z:\tmp\...), not the build folder.
+        shown_library = self.text_of("library")
+        self.assertTrue(shown_library.endswith(os.path.basename(self.library)), shown_library)
+        self.assertIn(os.path.basename(self.folder.name), shown_library)
+        # A window as tall as the whole page: the last output row is in the picture.
+        height = self.browser.execute_script("return document.documentElement.scrollHeight")
+        self.browser.set_window_size(1280, height + 200)
+        inner = self.browser.execute_script("return window.innerHeight")
         path = os.environ["REDIVU_PANEL_SCREENSHOT"]
         os.makedirs(os.path.dirname(path), exist_ok=True)
         self.assertTrue(self.browser.save_screenshot(path))
-        print(f"screenshot: {path} ({os.path.getsize(path)} bytes)")
+        print(f"screenshot: {path} ({os.path.getsize(path)} bytes), page {height} px tall, window {inner} px; "
+              f"library shown as {shown_library!r}")
+        self.assertGreaterEqual(inner, height)
         self.assertGreater(os.path.getsize(path), 0)
