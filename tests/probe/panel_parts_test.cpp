@@ -58,20 +58,10 @@ TEST(PanelAccess, OnPort80TheHostMayLeaveThePortOut) {
         bool accepted;
     };
     const PortCase cases[] = {
-        {"127.0.0.1", 80, true},
-        {"[::1]", 80, true},
-        {"127.0.0.1:80", 80, true},
-        {"[::1]:80", 80, true},
-        {"localhost", 80, false},
-        {"evil.example", 80, false},
-        {"127.0.0.2", 80, false},
-        {"::1", 80, false},
-        {"127.0.0.1:", 80, false},
-        {"127.0.0.1:8080", 80, false},
-        {"127.0.0.1", 8080, false},
-        {"[::1]", 8080, false},
-        {"127.0.0.1", 8, false},
-        {"127.0.0.1:80", 8080, false},
+        {"127.0.0.1", 80, true},   {"[::1]", 80, true},           {"127.0.0.1:80", 80, true}, {"[::1]:80", 80, true},
+        {"localhost", 80, false},  {"evil.example", 80, false},   {"127.0.0.2", 80, false},   {"::1", 80, false},
+        {"127.0.0.1:", 80, false}, {"127.0.0.1:8080", 80, false}, {"127.0.0.1", 8080, false}, {"[::1]", 8080, false},
+        {"127.0.0.1", 8, false},   {"127.0.0.1:80", 8080, false},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(is_panel_host(cases[i].host, cases[i].port), cases[i].accepted)

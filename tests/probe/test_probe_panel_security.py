@@ -129,7 +129,8 @@ class PanelSecurityTest(TrayLogMixin, unittest.TestCase):
     def test_the_token_without_its_slash_is_sent_on_to_the_page(self):
         status, answer = exchange(self.panel.port, request("GET", f"/{self.panel.token}", self.panel.host))
         location = re.search(rb"(?im)^location:\s*(\S+)", answer)
-        print(f"/TOKEN -> {status}, Location {location.group(1).replace(self.panel.token.encode(), b'TOKEN') if location else None}")
+        shown = location.group(1).replace(self.panel.token.encode(), b"TOKEN") if location else None
+        print(f"/TOKEN -> {status}, Location {shown}")
         self.assertEqual(status, 308, answer[:300])
         self.assertIsNotNone(location, answer[:300])
         self.assertEqual(location.group(1).decode("ascii"), self.panel.path())
@@ -346,12 +347,14 @@ class PanelProcessTest(unittest.TestCase):
                     status, answer = exchange(panel.port, request("GET", panel.path(rest), panel.host))
                     rows.append((rest, status, answer))
                 alive = panel.process.poll() is None
-        apparatus = json.loads(rows[0][2].partition(b"\r\n\r\n")[2])
         print(f"library {os.fsdecode(odd)!r}: {[(rest, status) for rest, status, _ in rows]}, "
-              f"shown as {apparatus['library']!r}, still running: {alive}")
+              f"still running: {alive}")
         for index, (rest, status, answer) in enumerate(rows):
             with self.subTest(row=index, path=rest):
                 self.assertEqual(status, 200, answer[:300])
+        self.assertEqual(rows[0][1], 200)
+        apparatus = json.loads(rows[0][2].partition(b"\r\n\r\n")[2])
+        print(f"shown as {apparatus['library']!r}")
         self.assertTrue(apparatus["library"].endswith("/lib\ufffd\ufffdprobe.so"), apparatus["library"])
         self.assertTrue(alive)
 

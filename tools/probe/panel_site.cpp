@@ -145,7 +145,8 @@ PanelResponse PanelSite::apparatus() const {
         for (json &row : document[std::string(kind.json_key)]) row.erase("value");
     }
     document["reading_interval_ms"] = kShortestReadingInterval.count();
-    return {kHttpOk, std::string(kJsonType), document.dump(kOneLine, ' ', false, json::error_handler_t::replace), {}, {}};
+    return {
+        kHttpOk, std::string(kJsonType), document.dump(kOneLine, ' ', false, json::error_handler_t::replace), {}, {}};
 }
 
 PanelResponse PanelSite::inputs() {
