@@ -23,6 +23,10 @@ except ImportError:
     sys.exit(77)
 import elf_checks
 import macho_checks
+from readme_table import read_rows
+
+# The tables whose cells some checks read (the imports a file may have).
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
 
 
 
@@ -106,6 +110,54 @@ def drop_property_note(data: bytearray):
     raise SystemExit("no PT_GNU_PROPERTY")
 
 
+def rename_imported_dll(old: str, new: str):
+    """An imported DLL's name in the import directory made another DLL's, of
+    the same length: the file would load NEW, which the cell does not list."""
+    assert len(old) == len(new)
+
+    def change(data: bytearray):
+        optional, wide, count, sections = pe_offsets(data)
+        directory_rva = struct.unpack_from("<I", data, optional + (112 if wide else 96) + 8 * 1)[0]
+
+        def offset_of(rva: int) -> int:
+            for index in range(count):
+                header = sections + 40 * index
+                virtual_size, virtual_address, raw_size, raw_offset = struct.unpack_from("<IIII", data, header + 8)
+                if virtual_address <= rva < virtual_address + max(virtual_size, raw_size):
+                    return raw_offset + rva - virtual_address
+            raise SystemExit(f"RVA {rva:#x} lies in no section")
+
+        descriptor = offset_of(directory_rva)
+        while any(data[descriptor : descriptor + 20]):
+            name = offset_of(struct.unpack_from("<I", data, descriptor + 12)[0])
+            if data[name : name + len(old) + 1].lower() == old.lower().encode() + b"\0":
+                data[name : name + len(new)] = new.encode()
+                return
+            descriptor += 20
+        raise SystemExit(f"no import of {old}")
+    return change
+
+
+def set_elf_type_executable(data: bytearray):
+    """e_type ET_DYN made ET_EXEC: a program loaded at the address it was linked for."""
+    assert struct.unpack_from("<H", data, 16)[0] == 3  # ET_DYN
+    struct.pack_into("<H", data, 16, 2)  # ET_EXEC
+
+
+def drop_relro(data: bytearray):
+    """The PT_GNU_RELRO program header made PT_NULL: nothing is made read-only
+    after relocation."""
+    wide = data[4] == 2
+    phoff = struct.unpack_from("<Q" if wide else "<I", data, 32 if wide else 28)[0]
+    entry_size, count = struct.unpack_from("<HH", data, 54 if wide else 42)
+    for index in range(count):
+        header = phoff + index * entry_size
+        if struct.unpack_from("<I", data, header)[0] == 0x6474E552:  # PT_GNU_RELRO
+            struct.pack_into("<I", data, header, 0)  # PT_NULL
+            return
+    raise SystemExit("no PT_GNU_RELRO")
+
+
 def macho_slices(data: bytes):
     """The offset of each slice of a universal file (big-endian fat header)."""
     magic, count = struct.unpack_from(">II", data, 0)
@@ -118,6 +170,13 @@ def allow_stack_execution(data: bytearray):
     offset = macho_slices(data)[0]
     flags = struct.unpack_from("<I", data, offset + 24)[0]
     struct.pack_into("<I", data, offset + 24, flags | macho_checks.MH_ALLOW_STACK_EXECUTION)
+
+
+def clear_pie(data: bytearray):
+    """MH_PIE cleared in the first slice's header."""
+    offset = macho_slices(data)[0]
+    flags = struct.unpack_from("<I", data, offset + 24)[0]
+    struct.pack_into("<I", data, offset + 24, flags & ~macho_checks.MH_PIE)
 
 
 def signature_not_ad_hoc(data: bytearray):
@@ -154,6 +213,15 @@ ROWS = [
      "no executable stack or heap"),
     ("macos/libredivu_syst_Kv.dylib", "arm64 slice's signature no longer ad hoc", signature_not_ad_hoc,
      "ad hoc signature on every slice"),
+    ("win32/redivu_syst_Kv.dll", "WINMM.DLL imported as NTDLL.DLL", rename_imported_dll("winmm.dll", "ntdll.dll"),
+     "imports only"),
+    ("win64/redivu-probe.exe", "bcrypt.dll imported as ncrypt.dll", rename_imported_dll("bcrypt.dll", "ncrypt.dll"),
+     "imports only"),
+    ("macos/redivu-probe", "x86_64 slice's MH_PIE cleared", clear_pie, "position independent"),
+    ("linux-x86_64/redivu-probe", "e_type made ET_EXEC", set_elf_type_executable, "position independent"),
+    ("linux-armhf/redivu-probe", "e_type made ET_EXEC", set_elf_type_executable, "position independent"),
+    ("linux-x86_64/libredivu_syst_Kv.so.1.0.0", "PT_GNU_RELRO made PT_NULL", drop_relro, "relro, immediate binding"),
+    ("linux-aarch64/redivu-probe", "PT_GNU_RELRO made PT_NULL", drop_relro, "relro, immediate binding"),
     ("linux-x86_64/libredivu_syst_Kv.so.1.0.0", "stack made executable", make_stack_executable, "non-executable stack"),
     ("linux-armhf/redivu-probe", "stack made executable", make_stack_executable, "non-executable stack"),
     ("linux-x86_64/libredivu_syst_Kv.so.1.0.0", "control-flow property note dropped", drop_property_note, "control-flow marks"),
@@ -161,12 +229,20 @@ ROWS = [
 ]
 
 
-def check(path: str, column: str):
+def cell_text(name: str, column: str) -> str:
+    """The README's cell for the file and column, for the checks that read it."""
+    row = next(row for row in read_rows(README) if row.file == name)
+    return next(cell.text for cell in row.cells if cell.column == column)
+
+
+def check(path: str, name: str, column: str):
     with open(path, "rb") as file:
         magic = file.read(4)
     if magic == b"\x7fELF":
         return elf_checks.CHECKS[column](elf_checks.ElfFile(path))
     if magic[:2] == b"MZ":
+        if column in pe_checks.CELL_CHECKS:
+            return pe_checks.CELL_CHECKS[column](pe_checks.PeFile(path), cell_text(name, column))
         return pe_checks.CHECKS[column](pe_checks.PeFile(path))
     return macho_checks.CHECKS[column](macho_checks.MachOFile(path))
 
@@ -187,8 +263,8 @@ def main() -> int:
             change(data)
             with open(copy, "wb") as file:
                 file.write(data)
-            before, _ = check(original, column)
-            after, words = check(copy, column)
+            before, _ = check(original, name, column)
+            after, words = check(copy, name, column)
             caught = before and not after
             failures += not caught
             print(f"[{index}] {name}, {what}: '{column}' {'caught' if caught else 'NOT CAUGHT'}"

@@ -103,8 +103,9 @@ def trie_exports(binary):
     return sorted(entry.symbol.name for entry in exports)
 
 
-def signature_findings(slice_bytes, binary):
-    """What is wrong with the slice's code signature, recomputing every page hash, and what it holds."""
+def signature_findings(slice_bytes, binary, expected_identifier):
+    """What is wrong with the slice's code signature (ad hoc, naming EXPECTED_IDENTIFIER), recomputing
+    every page hash, and what it holds."""
     if not binary.has_code_signature:
         return ["no LC_CODE_SIGNATURE"], ""
     command = binary.code_signature
@@ -126,7 +127,7 @@ def signature_findings(slice_bytes, binary):
         return [f"code directory magic {magic:#x}"], ""
     findings = []
     identifier = directory[ident_offset:directory.index(b"\0", ident_offset)].decode("ascii", "replace")
-    if identifier != SIGNATURE_IDENTIFIER:
+    if identifier != expected_identifier:
         findings.append(f"identifier {identifier}")
     if not flags & CS_ADHOC:
         findings.append(f"not ad hoc (flags {flags:#x})")
@@ -168,37 +169,50 @@ def check_slice(checks, processor, binary, slice_bytes, exports, version, minimu
     checks.equal(f"{processor}: exports missing / beyond the list", "none / none",
                  f"{', '.join(missing) or 'none'} / {', '.join(extra) or 'none'}")
 
+    check_system_library_only(checks, processor, binary)
+    imported = sorted(symbol.name for symbol in binary.imported_symbols)
+    checks.equal(f"{processor}: imports", sorted(IMPORTS[processor]), imported)
+
+    checks.none(f"{processor}: code signature (ad hoc, every page hash recomputed)",
+                *signature_findings(slice_bytes, binary, SIGNATURE_IDENTIFIER))
+    check_no_writable_and_executable_segment(checks, processor, binary)
+
+
+def check_system_library_only(checks, processor, binary):
+    """libSystem is the one library loaded, and no symbol is bound from another."""
     loaded = sorted(library.name for library in binary.libraries if library.command != lief.MachO.LoadCommand.TYPE.ID_DYLIB)
     checks.equal(f"{processor}: libraries loaded", [SYSTEM_LIBRARY], loaded)
     bound_elsewhere = sorted({f"{b.symbol.name} from {b.library.name}" for b in binary.bindings
                               if b.has_library and b.library.name != SYSTEM_LIBRARY})
     checks.equal(f"{processor}: symbols bound from other libraries", [], bound_elsewhere)
-    imported = sorted(symbol.name for symbol in binary.imported_symbols)
-    checks.equal(f"{processor}: imports", sorted(IMPORTS[processor]), imported)
 
-    checks.none(f"{processor}: code signature (ad hoc, every page hash recomputed)",
-                *signature_findings(slice_bytes, binary))
+
+def check_no_writable_and_executable_segment(checks, processor, binary):
+    """No segment whose initial or maximum protection is both writable and executable."""
     writable_and_executable = [segment.name for segment in binary.segments
                                if (segment.init_protection | segment.max_protection) & VM_PROT_WRITE
                                and (segment.init_protection | segment.max_protection) & VM_PROT_EXECUTE]
     checks.equal(f"{processor}: segments both writable and executable", [], writable_and_executable)
 
 
-def check_file(path, exports, version, minimums):
-    """Runs every check on the file; returns the Checks."""
-    checks = Checks()
+def read_slices(checks, path, processors):
+    """The file's slices as (processor, LIEF binary, the slice's bytes), those of PROCESSORS only,
+    after checking that the slices are exactly PROCESSORS."""
     with open(path, "rb") as file:
         data = file.read()
     fat = lief.MachO.parse(path)
     slices = [] if fat is None else [fat.at(index) for index in range(fat.size)]
     names = [PROCESSORS.get(binary.header.cpu_type, str(binary.header.cpu_type)) for binary in slices]
-    checks.equal("slices", sorted(minimums), sorted(names))
-    for processor, binary in zip(names, slices):
-        if processor not in minimums:
-            continue
-        offset = binary.fat_offset
-        check_slice(checks, processor, binary, data[offset:offset + binary.original_size], exports, version,
-                    minimums[processor])
+    checks.equal("slices", sorted(processors), sorted(names))
+    return [(processor, binary, data[binary.fat_offset:binary.fat_offset + binary.original_size])
+            for processor, binary in zip(names, slices) if processor in processors]
+
+
+def check_file(path, exports, version, minimums):
+    """Runs every check on the file; returns the Checks."""
+    checks = Checks()
+    for processor, binary, slice_bytes in read_slices(checks, path, minimums):
+        check_slice(checks, processor, binary, slice_bytes, exports, version, minimums[processor])
     return checks
 
 

@@ -36,9 +36,11 @@ SEGMENT_INITPROT = 60
 ALL_PROTECTIONS = 7
 
 
-def thin(processor, folder):
-    path = os.path.join(folder, f"{processor}.dylib")
-    subprocess.run([LIPO, DYLIB, "-thin", processor, "-output", path], check=True)
+def thin(processor, folder, source=None):
+    """The PROCESSOR slice of SOURCE (the library unless given) alone, as a file in FOLDER."""
+    source = source or DYLIB
+    path = os.path.join(folder, f"{processor}-{os.path.basename(source)}")
+    subprocess.run([LIPO, source, "-thin", processor, "-output", path], check=True)
     return path
 
 
