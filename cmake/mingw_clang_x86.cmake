@@ -16,15 +16,28 @@ set(CMAKE_DLLTOOL ${REDIVU_TARGET_TRIPLE}-dlltool)
 
 execute_process(COMMAND ${CMAKE_C_COMPILER} -print-resource-dir OUTPUT_VARIABLE REDIVU_CLANG_RESOURCE_DIR
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+# Headers, in the order the compiler searches them: libstdc++'s, clang's own,
+# the mingw-w64 C and Windows headers. -nostdinc keeps out the build
+# machine's /usr/include (glibc headers), which clang's mingw driver would add.
+# The link: lld, and g++'s folder for its start files (crtbegin.o, crtend.o),
+# libgcc and libstdc++. These are compile flags, which reach every link line
+# too, so that a project setting its own linker flags (CMAKE_EXE_LINKER_FLAGS)
+# still links the same way; the compiler ignores the link options.
+set(link_options "-fuse-ld=lld --ld-path=/usr/lib/llvm-16/bin/ld.lld -B${gcc_folder} -L${gcc_folder} \
+-Wno-unused-command-line-argument")
 set(c_headers "-isystem ${REDIVU_CLANG_RESOURCE_DIR}/include -isystem ${mingw_root}/include")
-set(CMAKE_C_FLAGS_INIT "-nostdinc ${c_headers}")
+set(CMAKE_C_FLAGS_INIT "-nostdinc ${c_headers} ${link_options}")
 set(cxx_headers ${gcc_folder}/include/c++)
 set(CMAKE_CXX_FLAGS_INIT "-nostdinc -isystem ${cxx_headers} -isystem ${cxx_headers}/${REDIVU_TARGET_TRIPLE} \
--isystem ${cxx_headers}/backward ${c_headers}")
-set(link_flags "-fuse-ld=lld --ld-path=/usr/lib/llvm-16/bin/ld.lld -B${gcc_folder} -L${gcc_folder} \
--Wno-unused-command-line-argument")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "${link_flags}")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${link_flags}")
+-isystem ${cxx_headers}/backward ${c_headers} ${link_options}")
+# The posix threads flavour of libstdc++ calls winpthreads, which g++-posix
+# links into every program and clang does not: the Windows libraries CMake
+# gives every mingw link, and winpthreads (static: a file that calls none of
+# it, the DLL among them, takes nothing from it).
+set(windows_libraries "-lkernel32 -luser32 -lgdi32 -lwinspool -lshell32 -lole32 -loleaut32 -luuid -lcomdlg32 -ladvapi32")
+set(CMAKE_C_STANDARD_LIBRARIES "${windows_libraries}" CACHE STRING "Libraries linked into every C program and library")
+set(CMAKE_CXX_STANDARD_LIBRARIES "-lpthread ${windows_libraries}" CACHE STRING
+    "Libraries linked into every C++ program and library")
 
 set(CMAKE_FIND_ROOT_PATH ${mingw_root})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
