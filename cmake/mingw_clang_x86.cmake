@@ -23,8 +23,20 @@ execute_process(COMMAND ${CMAKE_C_COMPILER} -print-resource-dir OUTPUT_VARIABLE 
 # libgcc and libstdc++. These are compile flags, which reach every link line
 # too, so that a project setting its own linker flags (CMAKE_EXE_LINKER_FLAGS)
 # still links the same way; the compiler ignores the link options.
+# The header values GNU ld gave every file, kept: console subsystem, Windows
+# NT 4.0 (x86) and XP x64 (5.2) as the oldest system and subsystem, 2 MiB of
+# stack reserved, no Terminal Server mark.
+if(REDIVU_TARGET_TRIPLE MATCHES "^i686")
+  set(subsystem_version 4 0)
+else()
+  set(subsystem_version 5 2)
+endif()
+list(GET subsystem_version 0 major)
+list(GET subsystem_version 1 minor)
 set(link_options "-fuse-ld=lld --ld-path=/usr/lib/llvm-16/bin/ld.lld -B${gcc_folder} -L${gcc_folder} \
--Wno-unused-command-line-argument")
+-Wl,--subsystem=console,--major-os-version=4,--minor-os-version=0 \
+-Wl,--major-subsystem-version=${major},--minor-subsystem-version=${minor} \
+-Wl,--stack=2097152,--disable-tsaware -Wno-unused-command-line-argument")
 set(c_headers "-isystem ${REDIVU_CLANG_RESOURCE_DIR}/include -isystem ${mingw_root}/include")
 set(CMAKE_C_FLAGS_INIT "-nostdinc ${c_headers} ${link_options}")
 set(cxx_headers ${gcc_folder}/include/c++)
