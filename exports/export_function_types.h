@@ -60,11 +60,10 @@ decltype(auto) with_result(const Export &e, Visitor &&visitor) {
 // element of an array as a template argument.
 template <std::size_t index, typename... P>
 constexpr auto function_type_of() {
-    constexpr const Export &e = kExports[index];
-    if constexpr (sizeof...(P) < e.parameter_count) {
-        return function_type_of<index, P..., ParameterType<e.parameters[sizeof...(P)]>>();
+    if constexpr (sizeof...(P) < kExports[index].parameter_count) {
+        return function_type_of<index, P..., ParameterType<kExports[index].parameters[sizeof...(P)]>>();
     } else {
-        return FunctionType<e.convention, ResultType<e.result>, P...>{};
+        return FunctionType<kExports[index].convention, ResultType<kExports[index].result>, P...>{};
     }
 }
 
