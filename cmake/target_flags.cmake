@@ -23,7 +23,7 @@ endif()
 # (exports/windows/stack_cookie.cpp): no runtime DLL, no new import.
 function(redivu_hardening_flags target)
   target_compile_options(${target} PRIVATE -fstack-protector-strong)
-  if(REDIVU_WIN_ARM64)
+  if(WIN32)
     # Control Flow Guard's checks before every indirect call (clang; lld
     # writes the function table, redivu_windows_hardening).
     target_compile_options(${target} PRIVATE -Xclang -cfguard)
@@ -73,7 +73,7 @@ function(redivu_library_flags target)
     # All arithmetic in SSE2 doubles: results must not depend on the x87
     # precision or rounding the host runs with. Hosts built by other compilers
     # only keep the stack 4-byte aligned.
-    target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse -mincoming-stack-boundary=2 -mpreferred-stack-boundary=2)
+    target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse -mstack-alignment=4)
   endif()
   if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
     # The ring's atomic claim inline (an exclusive load/store pair, any ARMv8):
@@ -92,29 +92,31 @@ endfunction()
 
 # What the linker gives a shipped Windows file (the DLL, the probe), beside
 # the stack cookie of exports/windows/stack_cookie.cpp (redivu_stack_cookie,
-# which the caller links):
+# which the caller links). Every Windows file is linked by lld, which points
+# the load configuration directory at the structure stack_cookie.cpp defines
+# and keeps resources and imports in read-only sections:
+#   - Control Flow Guard's function table (the compile half is in
+#     redivu_hardening_flags);
 #   - 32-bit: NO_SEH, the file declares it has no structured exception
-#     handler (neither the DLL nor the probe registers one: tests/hardening);
-#   - GNU ld (x86, x64): the load configuration directory, and .rsrc and
-#     .idata read-only, written into the header after the link
-#     (cmake/pe_header_after_gnu_ld.py); lld (ARM64) does both itself.
+#     handler (neither the DLL nor the probe registers one: tests/hardening),
+#     and the load configuration directory's size Windows XP requires, set
+#     after the link (cmake/x86_load_config_directory.py);
+#   - x64: the mark of compatibility with the shadow stack (CET), an extended
+#     DLL characteristics entry in the debug directory.
 # Called in the folder that makes the target: the step after the link is
 # the target's own.
 find_package(Python3 COMPONENTS Interpreter)
 function(redivu_windows_hardening target)
+  # The library has no setjmp: no long jump targets to list.
+  target_link_options(${target} PRIVATE LINKER:--guard-cf LINKER:--no-guard-longjmp)
   if(REDIVU_WIN32)
     target_link_options(${target} PRIVATE LINKER:--no-seh)
-  endif()
-  if(REDIVU_WIN_ARM64)
-    # The library has no setjmp: no long jump targets to list.
-    target_link_options(${target} PRIVATE LINKER:--guard-cf LINKER:--no-guard-longjmp)
-  else()
-    set(header_script ${PROJECT_SOURCE_DIR}/cmake/pe_header_after_gnu_ld.py)
-    set(map_file ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
-    target_link_options(${target} PRIVATE LINKER:-Map=${map_file})
+    set(directory_script ${PROJECT_SOURCE_DIR}/cmake/x86_load_config_directory.py)
     add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND Python3::Interpreter ${header_script} $<TARGET_FILE:${target}> ${map_file} .rsrc .idata
+      COMMAND Python3::Interpreter ${directory_script} $<TARGET_FILE:${target}>
       VERBATIM)
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${header_script})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${directory_script})
+  elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    target_link_options(${target} PRIVATE LINKER:--Xlink=-cetcompat)
   endif()
 endfunction()

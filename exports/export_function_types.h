@@ -56,12 +56,14 @@ decltype(auto) with_result(const Export &e, Visitor &&visitor) {
     return with_parameters<c, ResultType<Result::text_copy>>(e, visitor);
 }
 
-template <const Export &e, typename... P>
+// The row by its index in the list: clang 14 takes no reference to an
+// element of an array as a template argument.
+template <std::size_t index, typename... P>
 constexpr auto function_type_of() {
-    if constexpr (sizeof...(P) < e.parameter_count) {
-        return function_type_of<e, P..., ParameterType<e.parameters[sizeof...(P)]>>();
+    if constexpr (sizeof...(P) < kExports[index].parameter_count) {
+        return function_type_of<index, P..., ParameterType<kExports[index].parameters[sizeof...(P)]>>();
     } else {
-        return FunctionType<e.convention, ResultType<e.result>, P...>{};
+        return FunctionType<kExports[index].convention, ResultType<kExports[index].result>, P...>{};
     }
 }
 
@@ -75,8 +77,8 @@ decltype(auto) with_function_type(const Export &e, Visitor &&visitor) {
     return detail::with_result<Convention::c_call>(e, visitor);
 }
 
-// For a row known at compile time.
-template <const Export &e>
-using FunctionTypeOf = decltype(detail::function_type_of<e>());
+// For a row known at compile time, by its index in the list.
+template <std::size_t index>
+using FunctionTypeOf = decltype(detail::function_type_of<index>());
 
 }  // namespace redivu::export_list

@@ -58,14 +58,11 @@ struct LoadConfiguration {
     const void *guard_cf_dispatch_function_pointer;
     const void *guard_cf_function_table;
     const void *guard_cf_function_count;
-#if defined(_WIN64)
     // A 32-bit field, written as the address of the linker's absolute symbol
-    // __guard_flags, whose value fits in it; the size field ends the
-    // structure right after it.
+    // __guard_flags, whose value fits in it (the linker makes no base
+    // relocation for an absolute symbol); on 64-bit Windows the size field
+    // ends the structure right after it.
     const void *guard_flags;
-#else
-    std::uint32_t guard_flags;
-#endif
 };
 
 // The structure's own size field counts up to the guard flags, without the
@@ -82,12 +79,13 @@ static_assert(kLoadConfigurationSize == 0x5C, "the 32-bit load configuration of 
 
 extern "C" {
 
-#if defined(REDIVU_CONTROL_FLOW_GUARD)
-// Control Flow Guard (the ARM64 DLL: clang's checks, lld's --guard-cf). Every
-// indirect call first calls the function this pointer names, with the target
-// in x15; the loader of a system that enforces the guard replaces it with its
-// own check of the target against the function table. Until then, and on
-// systems without the guard, the check lets every call through.
+// Control Flow Guard (clang's checks, lld's --guard-cf). On ARM64 and x86
+// every indirect call first calls the function the check pointer names, with
+// the target in x15 (ARM64) or ecx (x86); on x64 every indirect call goes
+// through the function the dispatch pointer names, with the target in rax.
+// The loader of a system that enforces the guard replaces both with its own
+// check of the target against the function table. Until then, and on systems
+// without the guard, every call goes through.
 // NOLINTBEGIN(bugprone-reserved-identifier)
 extern const char __guard_fids_table[];  // the linker's function table and its figures
 extern const char __guard_fids_count[];
@@ -95,8 +93,13 @@ extern const char __guard_flags[];
 void redivu_guard_check_nothing() {}
 extern void (*const __guard_check_icall_fptr)();
 [[gnu::section(".00cfg")]] void (*const __guard_check_icall_fptr)() = &redivu_guard_check_nothing;
-// NOLINTEND(bugprone-reserved-identifier)
+#if defined(__x86_64__)
+// The call itself: a jump to the target, every register as the caller left it.
+[[gnu::naked]] void redivu_guard_dispatch_unchecked() { asm("jmp *%rax"); }
+extern void (*const __guard_dispatch_icall_fptr)();
+[[gnu::section(".00cfg")]] void (*const __guard_dispatch_icall_fptr)() = &redivu_guard_dispatch_unchecked;
 #endif
+// NOLINTEND(bugprone-reserved-identifier)
 
 // The names the compiler's stack protector refers to.
 // NOLINTNEXTLINE(bugprone-reserved-identifier)
@@ -140,52 +143,15 @@ extern const LoadConfiguration _load_config_used;
     .security_cookie = &__stack_chk_guard,
     .se_handler_table = nullptr,
     .se_handler_count = 0,
-#if defined(REDIVU_CONTROL_FLOW_GUARD)
     .guard_cf_check_function_pointer = &__guard_check_icall_fptr,
+#if defined(__x86_64__)
+    .guard_cf_dispatch_function_pointer = &__guard_dispatch_icall_fptr,
+#else
     .guard_cf_dispatch_function_pointer = nullptr,
+#endif
     .guard_cf_function_table = __guard_fids_table,
     .guard_cf_function_count = __guard_fids_count,
     .guard_flags = __guard_flags,
-#else
-    .guard_cf_check_function_pointer = nullptr,
-    .guard_cf_dispatch_function_pointer = nullptr,
-    .guard_cf_function_table = nullptr,
-    .guard_cf_function_count = nullptr,
-    .guard_flags = 0,
-#endif
 };
-
-#if defined(__x86_64__)
-// The x64 files declare themselves compatible with the processor's shadow
-// stack (CET): none of their code returns anywhere but to its caller. The
-// mark is a debug directory entry of the extended DLL characteristics kind;
-// cmake/pe_header_after_gnu_ld.py points the debug directory at it and fills
-// in where its data lies, which GNU ld 2.40 has no option to write.
-struct ExtendedDllCharacteristics {
-    std::uint32_t characteristics;
-    std::uint32_t time_date_stamp;
-    std::uint16_t major_version;
-    std::uint16_t minor_version;
-    std::uint32_t type;
-    std::uint32_t size_of_data;
-    std::uint32_t address_of_raw_data;  // filled in after the link
-    std::uint32_t pointer_to_raw_data;  // filled in after the link
-    std::uint32_t flags;                // the data the entry describes
-};
-constexpr std::uint32_t kDebugTypeExtendedDllCharacteristics = 20;
-constexpr std::uint32_t kCetCompatible = 0x1;
-extern const ExtendedDllCharacteristics redivu_extended_dll_characteristics;
-[[gnu::used]] const ExtendedDllCharacteristics redivu_extended_dll_characteristics = {
-    .characteristics = 0,
-    .time_date_stamp = 0,
-    .major_version = 0,
-    .minor_version = 0,
-    .type = kDebugTypeExtendedDllCharacteristics,
-    .size_of_data = sizeof(std::uint32_t),
-    .address_of_raw_data = 0,
-    .pointer_to_raw_data = 0,
-    .flags = kCetCompatible,
-};
-#endif
 
 }  // extern "C"

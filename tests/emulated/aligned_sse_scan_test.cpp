@@ -1,8 +1,13 @@
 // Hosts keep the stack only 4-byte aligned, and the emulator does not fault
 // on a misaligned aligned-SSE access, so the code itself is searched: no
 // instruction that needs a 16-byte aligned memory operand may address the
-// stack (ESP or EBP based). Such an access appears when the library is built
-// assuming the caller's 16-byte alignment.
+// stack (ESP or EBP based), unless it is ESP based in a function that has
+// aligned ESP to 16 bytes itself (an `and esp, -16` earlier in the function,
+// which the compiler writes for a local it aligns: the zeroed reply buffer of
+// the tray command). Such an access appears when the library is built
+// assuming the caller's 16-byte alignment. The scan reads the code in address
+// order and takes a `ret` as the end of a function: an access after the
+// function's first `ret` counts as unaligned, the safe side.
 #include <gtest/gtest.h>
 
 #include <capstone/capstone.h>
@@ -59,14 +64,26 @@ void for_each_instruction(const PeImage &image, Visit visit) {
     cs_close(&disassembler);
 }
 
+// `and esp, imm` with an immediate that clears at least the low four bits.
+bool aligns_esp_to_16(const cs_insn &instruction) {
+    if (instruction.id != X86_INS_AND || instruction.detail == nullptr) return false;
+    const cs_x86 &x86 = instruction.detail->x86;
+    return x86.op_count == 2 && x86.operands[0].type == X86_OP_REG && x86.operands[0].reg == X86_REG_ESP &&
+           x86.operands[1].type == X86_OP_IMM && (x86.operands[1].imm & 0xF) == 0;
+}
+
 std::vector<std::string> aligned_stack_accesses(const PeImage &image) {
     std::vector<std::string> found;
+    bool esp_aligned = false;  // by the function itself, since its start
     for_each_instruction(image, [&](const cs_insn &instruction) {
+        if (aligns_esp_to_16(instruction)) esp_aligned = true;
+        if (instruction.id == X86_INS_RET) esp_aligned = false;
         if (instruction.detail == nullptr || !needs_aligned_operand(instruction.id)) return;
         const cs_x86 &x86 = instruction.detail->x86;
         for (int op = 0; op < x86.op_count; ++op) {
             const cs_x86_op &operand = x86.operands[op];
             if (operand.type != X86_OP_MEM) continue;
+            if (operand.mem.base == X86_REG_ESP && esp_aligned) continue;
             if (operand.mem.base == X86_REG_ESP || operand.mem.base == X86_REG_EBP) {
                 found.push_back(std::string(instruction.mnemonic) + " " + instruction.op_str + " at 0x" +
                                 std::to_string(instruction.address));

@@ -196,8 +196,8 @@ def signature_not_ad_hoc(data: bytearray):
 
 ROWS = [
     ("win32/redivu_syst_Kv.dll", "resources made writable", set_section_writable(".rsrc"), "read-only resources"),
-    ("win64/redivu_syst_Kv.dll", "import section made writable", set_section_writable(".idata"), "read-only imports"),
-    ("win32/redivu-probe.exe", "import section made writable", set_section_writable(".idata"), "read-only imports"),
+    ("win64/redivu_syst_Kv.dll", "import section made writable", set_section_writable(".rdata"), "read-only imports"),
+    ("win32/redivu-probe.exe", "import section made writable", set_section_writable(".rdata"), "read-only imports"),
     ("win32/redivu_syst_Kv.dll", "NO_SEH cleared", clear_dll_characteristic(pe_checks.NO_SEH), "no_seh"),
     ("win64/redivu_syst_Kv.dll", "HIGH_ENTROPY_VA cleared", clear_dll_characteristic(pe_checks.HIGH_ENTROPY_VA), "high_entropy_va"),
     ("win-arm64/redivu_syst_Kv.dll", "NX_COMPAT cleared", clear_dll_characteristic(pe_checks.NX_COMPAT), "nx_compat"),
@@ -207,6 +207,8 @@ ROWS = [
     ("win-arm64/redivu_syst_Kv.dll", "guard no longer the default cookie", change_cookie_value, "stack cookie"),
     ("win64/redivu_syst_Kv.dll", "guard no longer the default cookie", change_cookie_value, "stack cookie"),
     ("win-arm64/redivu_syst_Kv.dll", "GUARD_CF cleared", clear_dll_characteristic(pe_checks.GUARD_CF), "control flow guard"),
+    ("win32/redivu_syst_Kv.dll", "GUARD_CF cleared", clear_dll_characteristic(pe_checks.GUARD_CF), "control flow guard"),
+    ("win64/redivu-probe.exe", "GUARD_CF cleared", clear_dll_characteristic(pe_checks.GUARD_CF), "control flow guard"),
     ("win64/redivu_syst_Kv.dll", "debug directory emptied", drop_debug_directory, "cet shadow stack compatible"),
     ("win64/redivu-probe.exe", "debug directory emptied", drop_debug_directory, "cet shadow stack compatible"),
     ("macos/libredivu_syst_Kv.dylib", "x86_64 slice allows stack execution", allow_stack_execution,

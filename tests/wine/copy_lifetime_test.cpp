@@ -23,7 +23,7 @@ const char *call_on_channel_one() {
     if constexpr (e.result != export_list::Result::text_copy) {
         return nullptr;
     } else {
-        using Pointer = typename export_list::FunctionTypeOf<export_list::kExports[I]>::Pointer;
+        using Pointer = typename export_list::FunctionTypeOf<I>::Pointer;
         const auto function = reinterpret_cast<Pointer>(const_cast<void *>(bound_address(e.name)));
         if constexpr (e.parameter_count == 0) {
             return function();

@@ -53,7 +53,7 @@ constexpr std::size_t index_of() {
 template <ExportName name>
 auto exported() {
     constexpr std::size_t index = detail::index_of<name>();
-    using Pointer = typename export_list::FunctionTypeOf<export_list::kExports[index]>::Pointer;
+    using Pointer = typename export_list::FunctionTypeOf<index>::Pointer;
     return reinterpret_cast<Pointer>(const_cast<void *>(bound_address(name.view())));
 }
 
