@@ -34,7 +34,7 @@ if(REDIVU_WERROR)
   list(APPEND warnings -Werror)
 endif()
 add_custom_command(OUTPUT ${probe}
-  COMMAND ${zig} c++ -target aarch64-windows-gnu -std=c++20 -O2 -g0 -s ${warnings} -fstack-protector-strong
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/zig_cache_lock.py ${zig} c++ -target aarch64-windows-gnu -std=c++20 -O2 -g0 -s ${warnings} -fstack-protector-strong
           -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=build
           -I${PROJECT_SOURCE_DIR} -I${PROJECT_SOURCE_DIR}/include -I${REDIVU_GENERATED_DIR}
           -isystem ${probe_headers} -DREDIVU_INSTALLED_LIBRARY_FOLDER=\".\"

@@ -20,7 +20,8 @@ the results with llvm-lipo.
   (see system_stubs()). No C++ runtime is linked: the library uses header-only
   parts of the C++ library.
 - Linking a program: `zig c++` (or cc) once per processor, which links Zig's
-  own C++ runtime (libc++, libc++abi) into the program.
+  own C++ runtime (libc++, libc++abi) into the program, holding the lock of
+  cmake/zig_cache_lock.py.
 
 The minimum macOS comes from -mmacosx-version-min (CMAKE_OSX_DEPLOYMENT_TARGET);
 for arm64 it is raised to 11.0, the first macOS on Apple silicon, as Apple's
@@ -42,6 +43,8 @@ DEFAULT_MINIMUM = "11.0"
 LIPO = "llvm-lipo-14"
 MACHO_LINKER = "/usr/lib/llvm-16/bin/ld64.lld"
 PROJECT_ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(PROJECT_ROOT / "cmake"))
+from zig_cache_lock import zig_cache_locked  # noqa: E402  (cmake/, beside this folder)
 SDK_SETTINGS = "lib/libc/darwin/SDKSettings.json"
 SYSTEM_STUBS = "lib/libc/darwin/libSystem.tbd"
 
@@ -190,7 +193,9 @@ def link_library(zig, arguments, processor, minimum, folder):
 def link_program(zig, language, arguments, processor, minimum, folder):
     output = os.path.join(folder, os.path.basename(arguments.output))
     inputs = thin_inputs(arguments.rest, processor, folder)
-    run([*zig_command(zig, language, processor, minimum), *inputs, "-o", output])
+    # The link may build Zig's C++ runtime into its global cache: one at a time.
+    with zig_cache_locked():
+        run([*zig_command(zig, language, processor, minimum), *inputs, "-o", output])
     return output
 
 
