@@ -11,7 +11,5 @@
 extern "C" {
 void *memmove(void *destination, const void *source, std::size_t count);
 
-void *memcpy(void *destination, const void *source, std::size_t count) {
-    return memmove(destination, source, count);
-}
+void *memcpy(void *destination, const void *source, std::size_t count) { return memmove(destination, source, count); }
 }

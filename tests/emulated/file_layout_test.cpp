@@ -21,6 +21,13 @@ using pe::PeImport;
 // The DLLs every Windows installation has; anything else would have to ship with the library.
 const std::set<std::string> kSystemDlls = {"kernel32.dll", "user32.dll", "winmm.dll", "msvcrt.dll"};
 
+// What the DLL takes from them, exactly (README, "System requirements"): a
+// function more is a change every host's loader sees (a compiler that calls
+// memcpy for a copy it can prove disjoint, say).
+const std::set<std::string> kImportedFunctions = {"kernel32.dll!GetSystemTime", "kernel32.dll!GetTickCount",
+                                                  "msvcrt.dll!memmove",         "msvcrt.dll!memset",
+                                                  "user32.dll!GetKeyState",     "winmm.dll!mciSendStringA"};
+
 std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -53,6 +60,14 @@ TEST_F(FileLayout, ImportsOnlyFromSystemDllsAndByName) {
             << "row " << i << ": " << imports[i].dll << "!" << imports[i].name;
         EXPECT_FALSE(imports[i].name.empty()) << "row " << i << ": import by ordinal from " << imports[i].dll;
     }
+}
+
+TEST_F(FileLayout, ImportsExactlyTheSixFunctionsItAlwaysHad) {
+    std::set<std::string> imported;
+    for (const PeImport &import : image.imports()) imported.insert(lowercase(import.dll) + "!" + import.name);
+    for (const std::string &name : imported)
+        EXPECT_TRUE(kImportedFunctions.contains(name)) << "imported beyond: " << name;
+    for (const std::string &name : kImportedFunctions) EXPECT_TRUE(imported.contains(name)) << "not imported: " << name;
 }
 
 }  // namespace
