@@ -80,34 +80,37 @@ def change_cookie_value(data: bytearray):
     data[offset] ^= 0xFF
 
 
-def make_stack_executable(data: bytearray):
+PT_GNU_STACK = 0x6474E551
+PT_GNU_RELRO = 0x6474E552
+PT_GNU_PROPERTY = 0x6474E553
+
+
+def program_header(data: bytearray, segment_type: int):
+    """The file offset of the ELF file's program header of that type, and
+    whether the file is 64-bit."""
     wide = data[4] == 2
     phoff = struct.unpack_from("<Q" if wide else "<I", data, 32 if wide else 28)[0]
     entry_size, count = struct.unpack_from("<HH", data, 54 if wide else 42)
     for index in range(count):
         header = phoff + index * entry_size
-        if struct.unpack_from("<I", data, header)[0] == 0x6474E551:  # PT_GNU_STACK
-            flags_at = header + (4 if wide else 24)
-            struct.pack_into("<I", data, flags_at, struct.unpack_from("<I", data, flags_at)[0] | 1)  # PF_X
-            return
-    raise SystemExit("no PT_GNU_STACK")
+        if struct.unpack_from("<I", data, header)[0] == segment_type:
+            return header, wide
+    raise SystemExit(f"no program header of type {segment_type:#x}")
+
+
+def make_stack_executable(data: bytearray):
+    header, wide = program_header(data, PT_GNU_STACK)
+    flags_at = header + (4 if wide else 24)
+    struct.pack_into("<I", data, flags_at, struct.unpack_from("<I", data, flags_at)[0] | 1)  # PF_X
 
 
 def drop_property_note(data: bytearray):
     """The property note renamed to another note type, as when one object
     without the marks makes the linker leave it out."""
-    needle = b"GNU\0"
-    wide = data[4] == 2
-    phoff = struct.unpack_from("<Q" if wide else "<I", data, 32 if wide else 28)[0]
-    entry_size, count = struct.unpack_from("<HH", data, 54 if wide else 42)
-    for index in range(count):
-        header = phoff + index * entry_size
-        if struct.unpack_from("<I", data, header)[0] == 0x6474E553:  # PT_GNU_PROPERTY
-            offset = struct.unpack_from("<Q" if wide else "<I", data, header + (8 if wide else 4))[0]
-            assert data[offset + 12 : offset + 16] == needle
-            struct.pack_into("<I", data, offset + 8, 0x7FFF)  # no longer NT_GNU_PROPERTY_TYPE_0
-            return
-    raise SystemExit("no PT_GNU_PROPERTY")
+    header, wide = program_header(data, PT_GNU_PROPERTY)
+    offset = struct.unpack_from("<Q" if wide else "<I", data, header + (8 if wide else 4))[0]
+    assert data[offset + 12 : offset + 16] == b"GNU\0"
+    struct.pack_into("<I", data, offset + 8, 0x7FFF)  # no longer NT_GNU_PROPERTY_TYPE_0
 
 
 def rename_imported_dll(old: str, new: str):
@@ -116,17 +119,9 @@ def rename_imported_dll(old: str, new: str):
     assert len(old) == len(new)
 
     def change(data: bytearray):
-        optional, wide, count, sections = pe_offsets(data)
+        optional, wide, _, _ = pe_offsets(data)
         directory_rva = struct.unpack_from("<I", data, optional + (112 if wide else 96) + 8 * 1)[0]
-
-        def offset_of(rva: int) -> int:
-            for index in range(count):
-                header = sections + 40 * index
-                virtual_size, virtual_address, raw_size, raw_offset = struct.unpack_from("<IIII", data, header + 8)
-                if virtual_address <= rva < virtual_address + max(virtual_size, raw_size):
-                    return raw_offset + rva - virtual_address
-            raise SystemExit(f"RVA {rva:#x} lies in no section")
-
+        offset_of = pe_checks.lief.PE.parse(bytes(data)).rva_to_offset
         descriptor = offset_of(directory_rva)
         while any(data[descriptor : descriptor + 20]):
             name = offset_of(struct.unpack_from("<I", data, descriptor + 12)[0])
@@ -147,15 +142,8 @@ def set_elf_type_executable(data: bytearray):
 def drop_relro(data: bytearray):
     """The PT_GNU_RELRO program header made PT_NULL: nothing is made read-only
     after relocation."""
-    wide = data[4] == 2
-    phoff = struct.unpack_from("<Q" if wide else "<I", data, 32 if wide else 28)[0]
-    entry_size, count = struct.unpack_from("<HH", data, 54 if wide else 42)
-    for index in range(count):
-        header = phoff + index * entry_size
-        if struct.unpack_from("<I", data, header)[0] == 0x6474E552:  # PT_GNU_RELRO
-            struct.pack_into("<I", data, header, 0)  # PT_NULL
-            return
-    raise SystemExit("no PT_GNU_RELRO")
+    header, _ = program_header(data, PT_GNU_RELRO)
+    struct.pack_into("<I", data, header, 0)  # PT_NULL
 
 
 def macho_slices(data: bytes):
