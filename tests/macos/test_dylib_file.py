@@ -126,10 +126,13 @@ def import_renamed(folder):
     return path, {"x86_64": MINIMUMS["x86_64"]}
 
 
-def byte_changed_after_signing(folder):
-    path = os.path.join(folder, "changed.dylib")
-    shutil.copy(DYLIB, path)
-    arm64 = lief.MachO.parse(path).at(1)
+def arm64_code_byte_changed(source, folder):
+    """A copy of the universal SOURCE with one code byte of its arm64 slice
+    changed after signing: page 0 no longer matches its hash."""
+    path = os.path.join(folder, f"changed-{os.path.basename(source)}")
+    shutil.copy(source, path)
+    fat = lief.MachO.parse(path)
+    arm64 = next(fat.at(i) for i in range(fat.size) if fat.at(i).header.cpu_type == lief.MachO.Header.CPU_TYPE.ARM64)
     code_byte = arm64.fat_offset + arm64.get_section("__text").offset
     with open(path, "rb") as file:
         original = file.read()[code_byte]
@@ -137,11 +140,33 @@ def byte_changed_after_signing(folder):
     return path, MINIMUMS
 
 
-def data_segment_executable(folder):
-    path = thin("arm64", folder)
+def data_segment_made_executable(source, processor, folder):
+    """SOURCE's PROCESSOR slice alone, its __DATA segment writable and executable."""
+    path = thin(processor, folder, source)
     offset = command_offset(path, lief.MachO.LoadCommand.TYPE.SEGMENT_64, "__DATA")
     patch(path, offset + SEGMENT_MAXPROT, struct.pack("<II", ALL_PROTECTIONS, ALL_PROTECTIONS))
-    return path, {"arm64": MINIMUMS["arm64"]}
+    return path, {processor: MINIMUMS[processor]}
+
+
+def assert_each_fault_caught(test, faults, check_file):
+    """Makes each fault of FAULTS ((name, make, failing check) rows) in its
+    own folder and asserts that check_file(path, minimums) fails that check."""
+    for index, (fault, make, check) in enumerate(faults):
+        with test.subTest(index=index, fault=fault), tempfile.TemporaryDirectory() as folder:
+            path, minimums = make(folder)
+            with contextlib.redirect_stdout(io.StringIO()) as output:
+                checks = check_file(path, minimums)
+            failing = [line.strip() for line in output.getvalue().splitlines() if "FAILED" in line]
+            print(f"[{index}] {fault}: {' | '.join(failing) or 'nothing failed'}")
+            test.assertIn(check, checks.failed, output.getvalue())
+
+
+def byte_changed_after_signing(folder):
+    return arm64_code_byte_changed(DYLIB, folder)
+
+
+def data_segment_executable(folder):
+    return data_segment_made_executable(DYLIB, "arm64", folder)
 
 
 # (fault, how it is made, the check that must fail)
@@ -169,14 +194,8 @@ class FaultsCaught(unittest.TestCase):
         self.assertGreater(checks.total, 20)
 
     def test_each_fault_is_caught(self):
-        for index, (fault, make, check) in enumerate(FAULTS):
-            with self.subTest(index=index, fault=fault), tempfile.TemporaryDirectory() as folder:
-                path, minimums = make(folder)
-                with contextlib.redirect_stdout(io.StringIO()) as output:
-                    checks = dylib_file.check_file(path, EXPORTS, VERSION, minimums)
-                failing = [line.strip() for line in output.getvalue().splitlines() if "FAILED" in line]
-                print(f"[{index}] {fault}: {' | '.join(failing) or 'nothing failed'}")
-                self.assertIn(check, checks.failed, output.getvalue())
+        assert_each_fault_caught(
+            self, FAULTS, lambda path, minimums: dylib_file.check_file(path, EXPORTS, VERSION, minimums))
 
 
 if __name__ == "__main__":

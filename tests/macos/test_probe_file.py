@@ -12,15 +12,14 @@ slice, which is unsigned, they break nothing else.
 import contextlib
 import io
 import os
-import shutil
 import struct
-import tempfile
 import unittest
 
 import lief
 
 import probe_file
-from test_dylib_file import ALL_PROTECTIONS, MINIMUMS, SEGMENT_MAXPROT, command_offset, patch, thin
+from test_dylib_file import (MINIMUMS, arm64_code_byte_changed, assert_each_fault_caught, data_segment_made_executable,
+                             patch, thin)
 
 PROBE = os.environ.get("REDIVU_PROBE", "")
 HEADER_FILE_TYPE = 12   # mach_header_64: magic, cputype, cpusubtype, filetype
@@ -38,15 +37,7 @@ def arm64_slice_missing(folder):
 
 
 def code_byte_changed_after_signing(folder):
-    path = os.path.join(folder, "changed-redivu-probe")
-    shutil.copy(PROBE, path)
-    fat = lief.MachO.parse(path)
-    arm64 = next(fat.at(i) for i in range(fat.size) if fat.at(i).header.cpu_type == lief.MachO.Header.CPU_TYPE.ARM64)
-    code_byte = arm64.fat_offset + arm64.get_section("__text").offset
-    with open(path, "rb") as file:
-        original = file.read()[code_byte]
-    patch(path, code_byte, bytes([original ^ 0x01]))
-    return path, MINIMUMS
+    return arm64_code_byte_changed(PROBE, folder)
 
 
 def identifier_changed(folder):
@@ -81,10 +72,7 @@ def library_added(folder):
 
 
 def data_segment_executable(folder):
-    path = thin("x86_64", folder, PROBE)
-    offset = command_offset(path, lief.MachO.LoadCommand.TYPE.SEGMENT_64, "__DATA")
-    patch(path, offset + SEGMENT_MAXPROT, struct.pack("<II", ALL_PROTECTIONS, ALL_PROTECTIONS))
-    return path, {"x86_64": MINIMUMS["x86_64"]}
+    return data_segment_made_executable(PROBE, "x86_64", folder)
 
 
 # (fault, how it is made, the check that must fail)
@@ -109,14 +97,7 @@ class FaultsCaught(unittest.TestCase):
         self.assertGreater(checks.total, 10)
 
     def test_each_fault_is_caught(self):
-        for index, (fault, make, check) in enumerate(FAULTS):
-            with self.subTest(index=index, fault=fault), tempfile.TemporaryDirectory() as folder:
-                path, minimums = make(folder)
-                with contextlib.redirect_stdout(io.StringIO()) as output:
-                    checks = probe_file.check_file(path, minimums)
-                failing = [line.strip() for line in output.getvalue().splitlines() if "FAILED" in line]
-                print(f"[{index}] {fault}: {' | '.join(failing) or 'nothing failed'}")
-                self.assertIn(check, checks.failed, output.getvalue())
+        assert_each_fault_caught(self, FAULTS, probe_file.check_file)
 
 
 if __name__ == "__main__":
