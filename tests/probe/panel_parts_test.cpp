@@ -74,6 +74,14 @@ struct OriginCase {
     const char *host;
     bool accepted;
 };
+template <std::size_t N>
+void expect_origin_rows(const OriginCase (&cases)[N], std::uint16_t port) {
+    for (std::size_t i = 0; i < N; ++i) {
+        EXPECT_EQ(is_panel_origin(cases[i].origin, cases[i].host, port), cases[i].accepted)
+            << "row " << i << ": " << cases[i].origin << " for " << cases[i].host << " on port " << port;
+    }
+}
+
 TEST(PanelAccess, AWriteComesFromThePanelsOwnOrigin) {
     const OriginCase cases[] = {
         {"http://127.0.0.1:8765", "127.0.0.1:8765", true},
@@ -87,10 +95,7 @@ TEST(PanelAccess, AWriteComesFromThePanelsOwnOrigin) {
         {"", "127.0.0.1:8765", false},
         {"127.0.0.1:8765", "127.0.0.1:8765", false},
     };
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(is_panel_origin(cases[i].origin, cases[i].host, kPort), cases[i].accepted)
-            << "row " << i << ": " << cases[i].origin << " for " << cases[i].host;
-    }
+    expect_origin_rows(cases, kPort);
 }
 
 // On port 80 the Origin may leave ":80" out as the Host may, and still names
@@ -111,10 +116,7 @@ TEST(PanelAccess, OnPort80TheOriginMayLeaveThePortOut) {
         {"null", "127.0.0.1", false},
         {"", "127.0.0.1", false},
     };
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(is_panel_origin(cases[i].origin, cases[i].host, kDefaultPort), cases[i].accepted)
-            << "row " << i << ": " << cases[i].origin << " for " << cases[i].host;
-    }
+    expect_origin_rows(cases, kDefaultPort);
     // On another port the port-less forms are refused.
     EXPECT_FALSE(is_panel_origin("http://127.0.0.1", "127.0.0.1", kPort));
 }
