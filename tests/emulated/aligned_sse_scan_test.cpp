@@ -6,8 +6,10 @@
 // which the compiler writes for a local it aligns: the zeroed reply buffer of
 // the tray command). Such an access appears when the library is built
 // assuming the caller's 16-byte alignment. The scan reads the code in address
-// order and takes a `ret` as the end of a function: an access after the
-// function's first `ret` counts as unaligned, the safe side.
+// order and takes a `ret`, or the `int3` padding the linker puts between
+// functions, as the end of a function: an access after the function's first
+// `ret` counts as unaligned, the safe side, and a function that ends in a
+// tail jump hands no alignment to the next.
 #include <gtest/gtest.h>
 
 #include <capstone/capstone.h>
@@ -77,7 +79,7 @@ std::vector<std::string> aligned_stack_accesses(const PeImage &image) {
     bool esp_aligned = false;  // by the function itself, since its start
     for_each_instruction(image, [&](const cs_insn &instruction) {
         if (aligns_esp_to_16(instruction)) esp_aligned = true;
-        if (instruction.id == X86_INS_RET) esp_aligned = false;
+        if (instruction.id == X86_INS_RET || instruction.id == X86_INS_INT3) esp_aligned = false;
         if (instruction.detail == nullptr || !needs_aligned_operand(instruction.id)) return;
         const cs_x86 &x86 = instruction.detail->x86;
         for (int op = 0; op < x86.op_count; ++op) {
