@@ -66,12 +66,12 @@ private:
         if (static_cast<std::size_t>(std::distance(request.begin(), request.end())) > kPanelHeaderCount) {
             return send({kHttpHeadersTooLarge, "text/plain", "too many request headers\n", {}, {}}, false);
         }
-        const PanelRequest panel_request{std::string(request.method_string()), std::string(request.target()),
-                                         std::string(request[http::field::host]),
-                                         std::string(request[http::field::origin]), request.body()};
         // PanelSite::answer answers 500 itself; this catches what building
         // the request or the answer throws, for this connection alone.
         try {
+            const PanelRequest panel_request{std::string(request.method_string()), std::string(request.target()),
+                                             std::string(request[http::field::host]),
+                                             std::string(request[http::field::origin]), request.body()};
             send(site_.answer(panel_request), request.keep_alive());
         } catch (const std::exception &) {
             send({kHttpInternalError, "text/plain", "internal error\n", {}, {}}, false);

@@ -21,7 +21,6 @@ constexpr std::string_view kTextType = "text/plain; charset=utf-8";
 constexpr std::string_view kApparatusPath = "api/apparatus";
 constexpr std::string_view kInputsPath = "api/inputs";
 constexpr std::string_view kWritePath = "api/write";
-constexpr int kOneLine = -1;  // json::dump without indentation
 
 constexpr std::pair<std::string_view, std::string_view> kSecurityHeaders[] = {
     {"Cache-Control", "no-store"},
@@ -145,8 +144,9 @@ PanelResponse PanelSite::apparatus() const {
         for (json &row : document[std::string(kind.json_key)]) row.erase("value");
     }
     document["reading_interval_ms"] = kShortestReadingInterval.count();
-    return {
-        kHttpOk, std::string(kJsonType), document.dump(kOneLine, ' ', false, json::error_handler_t::replace), {}, {}};
+    // Parsed from json_view's text, which wrote any byte that is not UTF-8 as
+    // U+FFFD: every string in it is UTF-8, and dump() cannot throw.
+    return {kHttpOk, std::string(kJsonType), document.dump(), {}, {}};
 }
 
 PanelResponse PanelSite::inputs() {
