@@ -1,4 +1,4 @@
-#include "tools/probe/apparatus.h"
+#include "tools/probe/library_calls.h"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "redivu_syst_Kv.h"
-#include "tools/probe/platform.h"
+#include "tools/probe/system/os.h"
 
 namespace redivu::probe {
 

@@ -1,12 +1,12 @@
-#include "tools/probe/panel_site.h"
+#include "tools/probe/panel/panel_site.h"
 
 #include <exception>
 
 #include <nlohmann/json.hpp>
 
 #include "tools/probe/command_line.h"
-#include "tools/probe/panel_access.h"
-#include "tools/probe/panel_files.h"
+#include "tools/probe/panel/panel_access.h"
+#include "tools/probe/panel/panel_files.h"
 #include "tools/probe/report.h"
 
 namespace redivu::probe {
