@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "redivu_syst_Kv.h"
-#include "tools/probe/platform.h"
+#include "tools/probe/system/os.h"
 
 namespace redivu::probe {
 
@@ -94,6 +94,15 @@ struct Snapshot {
     std::string detail;   // UTF-8
     std::vector<KindTable> tables;
 };
+
+// Where a listing of each kind's channels ends: at the first empty name (the
+// default view), or only at the channel limit, named or not (the panel).
+enum class ListingEnd { first_unnamed, channel_limit };
+
+// The apparatus texts and each kind's channels from 0 upward, at most
+// `max_channels` of each, ending as `end` says; the inputs are not read.
+Snapshot list_channels(const StandardFamily &family, const std::string &library, std::int32_t max_channels,
+                       ListingEnd end);
 
 // Lists channels 0 upward until the first empty name, at most `max_channels`
 // of each kind, and reads every input once.

@@ -1,4 +1,4 @@
-#include "tools/probe/apparatus.h"
+#include "tools/probe/library_calls.h"
 
 #include <cstring>
 
@@ -81,7 +81,8 @@ double StandardFamily::read(ChannelKind kind, std::int32_t channel) const {
                                              : static_cast<double>(read_binary_input(channel));
 }
 
-Snapshot take_snapshot(const StandardFamily &family, const std::string &library, std::int32_t max_channels) {
+Snapshot list_channels(const StandardFamily &family, const std::string &library, std::int32_t max_channels,
+                       ListingEnd end) {
     Snapshot snapshot;
     snapshot.library = library;
     snapshot.title = read_library_text(family.title()).utf8;
@@ -90,11 +91,16 @@ Snapshot take_snapshot(const StandardFamily &family, const std::string &library,
         KindTable table{&kind, {}};
         for (std::int32_t channel = 0; channel < max_channels; ++channel) {
             const LibraryText name = read_library_text(family.name(kind.kind, channel));
-            if (name.length == 0) break;
+            if (end == ListingEnd::first_unnamed && name.length == 0) break;
             table.rows.push_back({channel, name.utf8, 0.0});
         }
         snapshot.tables.push_back(std::move(table));
     }
+    return snapshot;
+}
+
+Snapshot take_snapshot(const StandardFamily &family, const std::string &library, std::int32_t max_channels) {
+    Snapshot snapshot = list_channels(family, library, max_channels, ListingEnd::first_unnamed);
     refresh_inputs(family, snapshot);
     return snapshot;
 }

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/probe/panel_site.h"
+#include "tools/probe/panel/panel_site.h"
 
 namespace redivu::probe {
 

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "tools/probe/platform.h"
+#include "tools/probe/system/os.h"
 
 namespace redivu::probe {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "tools/probe/apparatus.h"
+#include "tools/probe/library_calls.h"
 
 namespace redivu::probe {
 

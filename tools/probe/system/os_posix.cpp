@@ -1,6 +1,6 @@
 // The probe's system services on Linux and macOS: dlopen, and a terminal
 // that speaks UTF-8 and ANSI already. Where the library and the program are
-// is each system's own: platform_linux.cpp, platform_macos.cpp.
+// is each system's own: os_linux.cpp, os_macos.cpp.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "tools/probe/platform.h"
+#include "tools/probe/system/os.h"
 
 namespace redivu::probe {
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/probe/platform.h"
+#include "tools/probe/system/os.h"
 
 namespace redivu::probe {
 namespace {

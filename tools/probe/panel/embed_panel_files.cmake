@@ -3,7 +3,7 @@
 # (cmake -P, at build time).
 cmake_minimum_required(VERSION 3.20)
 set(source "// Written by embed_panel_files.cmake: the panel's files, byte for byte.\n")
-string(APPEND source "#include \"tools/probe/panel_files.h\"\n\nnamespace redivu::probe {\nnamespace {\n\n")
+string(APPEND source "#include \"tools/probe/panel/panel_files.h\"\n\nnamespace redivu::probe {\nnamespace {\n\n")
 set(table "")
 set(index 0)
 string(REPLACE "|" ";" FILES "${FILES}")

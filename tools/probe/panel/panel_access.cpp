@@ -1,4 +1,4 @@
-#include "tools/probe/panel_access.h"
+#include "tools/probe/panel/panel_access.h"
 
 namespace redivu::probe {
 namespace {

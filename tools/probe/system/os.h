@@ -1,7 +1,7 @@
 // What the probe needs from the operating system, one source file per
-// platform (platform_windows.cpp; platform_posix.cpp with platform_linux.cpp or
-// platform_macos.cpp): loading a library by path, the folder of the running
-// program, the console, random bytes and the browser.
+// system (os_windows.cpp; os_posix.cpp with os_linux.cpp or os_macos.cpp):
+// loading a library by path, the folder of the running program, the console,
+// random bytes and the browser.
 #pragma once
 
 #include <chrono>

@@ -1,12 +1,12 @@
-#include "tools/probe/panel_site.h"
+#include "tools/probe/panel/panel_site.h"
 
 #include <exception>
 
 #include <nlohmann/json.hpp>
 
 #include "tools/probe/command_line.h"
-#include "tools/probe/panel_access.h"
-#include "tools/probe/panel_files.h"
+#include "tools/probe/panel/panel_access.h"
+#include "tools/probe/panel/panel_files.h"
 #include "tools/probe/report.h"
 
 namespace redivu::probe {
@@ -50,18 +50,7 @@ const PanelFile *find_file(std::string_view name) {
 
 // Every channel from 0 to kPanelChannels - 1, with or without a name.
 Snapshot panel_snapshot(const StandardFamily &family, const std::string &library) {
-    Snapshot snapshot;
-    snapshot.library = library;
-    snapshot.title = read_library_text(family.title()).utf8;
-    snapshot.detail = read_library_text(family.detail()).utf8;
-    for (const ChannelKindInfo &kind : channel_kinds()) {
-        KindTable table{&kind, {}};
-        for (std::int32_t channel = 0; channel < kPanelChannels; ++channel) {
-            table.rows.push_back({channel, read_library_text(family.name(kind.kind, channel)).utf8, 0.0});
-        }
-        snapshot.tables.push_back(std::move(table));
-    }
-    return snapshot;
+    return list_channels(family, library, kPanelChannels, ListingEnd::channel_limit);
 }
 
 std::int64_t wall_clock_ms() {

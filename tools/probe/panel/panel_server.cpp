@@ -1,4 +1,4 @@
-#include "tools/probe/panel_server.h"
+#include "tools/probe/panel/panel_server.h"
 
 #include <exception>
 #include <iterator>
@@ -12,7 +12,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
-#include "tools/probe/platform.h"
+#include "tools/probe/system/os.h"
 
 namespace redivu::probe {
 namespace {

@@ -1,5 +1,5 @@
 // The page's files, built into the probe (panel_files.cpp is written at build
-// time by embed_panel_files.cmake from panel/ and Debian's dygraphs): the panel
+// time by embed_panel_files.cmake from page/ and Debian's dygraphs): the panel
 // needs nothing from the network or the disk when it runs.
 #pragma once
 

@@ -2,7 +2,7 @@
 // name, the program's folder from /proc/self/exe, and the desktop's opener.
 #include <system_error>
 
-#include "tools/probe/platform.h"
+#include "tools/probe/system/os.h"
 
 namespace redivu::probe {
 

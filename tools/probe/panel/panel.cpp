@@ -1,11 +1,11 @@
-#include "tools/probe/panel.h"
+#include "tools/probe/panel/panel.h"
 
 #include <array>
 
 #include "tools/probe/command_line.h"
-#include "tools/probe/panel_access.h"
-#include "tools/probe/panel_server.h"
-#include "tools/probe/panel_site.h"
+#include "tools/probe/panel/panel_access.h"
+#include "tools/probe/panel/panel_server.h"
+#include "tools/probe/panel/panel_site.h"
 
 namespace redivu::probe {
 
