@@ -11,16 +11,14 @@ packaging=$here/../packaging
 . "$packaging/checks.sh"
 # shellcheck source-path=SCRIPTDIR source=../packaging/package_files.sh
 . "$packaging/package_files.sh"
+# shellcheck source-path=SCRIPTDIR source=../packaging/unpacked_package.sh
+. "$packaging/unpacked_package.sh"
 binary_dir=$1 source_dir=$2 version=$3 library=$4 probe=$5
 name=redivu_syst_Kv-$version-macos
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-check_runs "cpack -G TGZ" "$packaging/make_packages.sh" "$binary_dir" "$work/packages" TGZ
-check_equal "package file" "$name.tar.gz" "$(cd "$work/packages" && ls -- *.tar.gz)"
-mkdir "$work/unpacked"
-check_runs "unpack into an empty folder" tar -xzf "$work/packages/$name.tar.gz" -C "$work/unpacked"
-root=$work/unpacked/$name
+unpack_package TGZ "$binary_dir" "$work" "$name" tar.gz
 check_listing "files" "$root" "$(macos_tarball_files)"
 check_runs "the library as built" cmp "$library" "$root/lib/libredivu_syst_Kv.dylib"
 check_runs "the probe as built" cmp "$probe" "$root/bin/redivu-probe"

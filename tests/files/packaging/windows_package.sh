@@ -12,6 +12,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine_run.sh"
 # shellcheck source=package_files.sh
 . "$here/package_files.sh"
+# shellcheck source=unpacked_package.sh
+. "$here/unpacked_package.sh"
 bitness=$1 binary_dir=$2 source_dir=$3 version=$4 toolchain=$5 generator=$6 objdump=$7
 name=redivu_syst_Kv-$version-$bitness
 work=$(mktemp -d)
@@ -19,11 +21,7 @@ trap 'rm -rf "$work"' EXIT
 
 expected_files=$(printf '%s\n' bin/redivu-probe.exe "$(windows_zip_files)" | LC_ALL=C sort)
 
-check_runs "cpack -G ZIP" "$here/make_packages.sh" "$binary_dir" "$work/packages" ZIP
-check_equal "package file" "$name.zip" "$(cd "$work/packages" && ls -- *.zip)"
-mkdir "$work/unpacked"
-check_runs "unpack into an empty folder" cmake -E chdir "$work/unpacked" cmake -E tar xf "$work/packages/$name.zip"
-root=$work/unpacked/$name
+unpack_package ZIP "$binary_dir" "$work" "$name" zip
 check_listing "$name.zip" "$root" "$expected_files"
 check_no_path "unpacked files" "$root" "$source_dir" "$binary_dir"
 # The linker leaves the time stamps at zero (--no-insert-timestamp).

@@ -12,6 +12,8 @@ packaging=$here/../packaging
 . "$packaging/checks.sh"
 # shellcheck source-path=SCRIPTDIR source=../packaging/package_files.sh
 . "$packaging/package_files.sh"
+# shellcheck source-path=SCRIPTDIR source=../packaging/unpacked_package.sh
+. "$packaging/unpacked_package.sh"
 binary_dir=$1 source_dir=$2 version=$3 dll=$4 definition=$5 nm=$6 readobj=$7 probe=${8:-}
 name=redivu_syst_Kv-$version-win-arm64
 work=$(mktemp -d)
@@ -22,11 +24,7 @@ if [ -n "$probe" ]; then
   expected_files=$(printf '%s\n' bin/redivu-probe.exe "$expected_files" | LC_ALL=C sort)
 fi
 
-check_runs "cpack -G ZIP" "$packaging/make_packages.sh" "$binary_dir" "$work/packages" ZIP
-check_equal "package file" "$name.zip" "$(cd "$work/packages" && ls -- *.zip)"
-mkdir "$work/unpacked"
-check_runs "unpack into an empty folder" cmake -E chdir "$work/unpacked" cmake -E tar xf "$work/packages/$name.zip"
-root=$work/unpacked/$name
+unpack_package ZIP "$binary_dir" "$work" "$name" zip
 check_listing "files" "$root" "$expected_files"
 check_runs "the DLL as built" cmp "$dll" "$root/bin/redivu_syst_Kv.dll"
 if [ -n "$probe" ]; then check_runs "the probe as built" cmp "$probe" "$root/bin/redivu-probe.exe"; fi
