@@ -40,13 +40,7 @@ protected:
 
 // The row's result on x64 in the form comparable() gives for ARM64.
 std::string comparable_x64(EmulatedHost &host, const Export &row, const X64Outcome &outcome) {
-    switch (row.result) {
-        case Result::real: return "double bits " + std::to_string(outcome.xmm0_bits);
-        case Result::int32: return "int " + std::to_string(outcome.eax());
-        case Result::constant_text:
-        case Result::text_copy: break;
-    }
-    return "text \"" + host.guest().read_c_string(outcome.rax, kTextLimit) + "\"";
+    return emulated::comparable(host, row, {outcome.rax, outcome.xmm0_bits});
 }
 
 class Arm64AgainstX64 : public ::testing::Test {

@@ -30,35 +30,20 @@ PlatformService recorded_service(Service service) {
     return PlatformService::key_state;
 }
 
-// What the calls a row made to the platform should be, one finding a line.
-std::vector<std::string> platform_findings(const std::vector<PlatformCall> &calls, const model::Expected &expected) {
-    std::vector<std::string> findings;
-    std::vector<PlatformCall> readings;
-    std::vector<PlatformCall> commands;
-    for (const PlatformCall &call : calls) {
-        (call.service == PlatformService::mci_command ? commands : readings).push_back(call);
-    }
-    const std::size_t wanted_readings = expected.service == Service::none ? 0 : 1;
-    if (readings.size() != wanted_readings) {
-        findings.push_back(std::to_string(readings.size()) + " readings, expected " + std::to_string(wanted_readings));
-    } else if (wanted_readings == 1) {
-        if (readings[0].service != recorded_service(expected.service)) findings.push_back("another service read");
-        if (readings[0].service == PlatformService::key_state && readings[0].virtual_key != kVirtualKeyCapital)
-            findings.push_back("GetKeyState of key " + std::to_string(readings[0].virtual_key));
-    }
-    const std::size_t wanted_commands = expected.tray == Tray::none ? 0 : 1;
-    if (commands.size() != wanted_commands) {
-        findings.push_back(std::to_string(commands.size()) + " tray commands, expected " +
-                           std::to_string(wanted_commands));
-    } else if (wanted_commands == 1) {
-        const std::string wanted = expected.tray == Tray::open ? kOpenCommand : kCloseCommand;
-        if (commands[0].command != wanted) findings.push_back("command \"" + commands[0].command + "\"");
-        if (!commands[0].reply_buffer_present) findings.push_back("no reply buffer");
-        if (commands[0].reply_length != kReplyLength)
-            findings.push_back("reply length " + std::to_string(commands[0].reply_length));
-        if (commands[0].window != 0) findings.push_back("a window to notify");
-    }
-    return findings;
+// Windows' reading: the service the row reads, and GetKeyState of Caps Lock.
+void check_reading(const PlatformCall &reading, const model::Expected &expected, std::vector<std::string> &findings) {
+    if (reading.service != recorded_service(expected.service)) findings.push_back("another service read");
+    if (reading.service == PlatformService::key_state && reading.virtual_key != kVirtualKeyCapital)
+        findings.push_back("GetKeyState of key " + std::to_string(reading.virtual_key));
+}
+
+// Windows' tray command: the MCI string, a reply buffer of its length, no window to notify.
+void check_command(const PlatformCall &command, const model::Expected &expected, std::vector<std::string> &findings) {
+    const std::string wanted = expected.tray == Tray::open ? kOpenCommand : kCloseCommand;
+    if (command.command != wanted) findings.push_back("command \"" + command.command + "\"");
+    if (!command.reply_buffer_present) findings.push_back("no reply buffer");
+    if (command.reply_length != kReplyLength) findings.push_back("reply length " + std::to_string(command.reply_length));
+    if (command.window != 0) findings.push_back("a window to notify");
 }
 
 class Arm64EveryExport : public ::testing::TestWithParam<std::uint64_t> {
@@ -83,7 +68,7 @@ TEST_P(Arm64EveryExport, AnswersReadsAndSendsAsTheModelOfItsRowSaysAndPreservesR
                 const model::Expected expected = model.expected(arguments, readings);
                 const Arm64Outcome outcome = host.call_arm64(std::string(row.name), arguments_of(row, arguments));
                 EXPECT_EQ(mismatch(host, row, outcome, expected), "") << call;
-                for (const std::string &finding : platform_findings(outcome.platform_calls, expected))
+                for (const std::string &finding : platform_findings(outcome.platform_calls, expected, check_reading, check_command))
                     ADD_FAILURE() << call << ": " << finding;
                 for (const std::string &name : outcome.registers_changed)
                     ADD_FAILURE() << call << ": " << name << " not preserved";

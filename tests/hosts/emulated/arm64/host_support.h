@@ -1,20 +1,19 @@
 // What the ARM64 tests of the emulated host share: skipping when the win-arm64
 // preset has not built the DLL, arguments of an export row as AAPCS64 takes
 // them, the fake platform set to given readings, and an outcome handed to the
-// expectation model of tests/support.
+// checks of guest_results.h.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "exports/export_list.h"
 #include "tests/hosts/emulated/host/arguments_from_row.h"
+#include "tests/hosts/emulated/guest_results.h"
 #include "tests/hosts/emulated/host/emulated_host.h"
 #include "tests/support/model/expectation_model.h"
 #include "tests/support/calls/export_calls.h"
@@ -30,7 +29,6 @@ inline constexpr std::uint32_t kVirtualKeyCapital = 0x14;
 inline constexpr std::uint32_t kReplyLength = 127;
 inline constexpr const char *kOpenCommand = "set CDAudio door open";
 inline constexpr const char *kCloseCommand = "set CDAudio door closed";
-inline constexpr std::size_t kTextLimit = 4096;
 
 // Caps Lock as GetKeyState reports it with the key also held down: the high
 // bit set (the SHORT negative), the toggle in the low bit.
@@ -68,46 +66,16 @@ inline RegisterArguments arguments_of(const Export &row, const calls::Arguments 
         row, [&](std::size_t i) { return arguments[i].integer; }, [&](std::size_t i) { return arguments[i].real; });
 }
 
-// A text the library handed out, copied with its count and NUL so that the
-// model's checks read it as they read a text in this process.
-class CopiedText {
-public:
-    CopiedText(GuestMachine &machine, std::uint64_t address) {
-        const std::string bytes = machine.read_c_string(address, kTextLimit);
-        const std::uint32_t count = machine.read32(address - sizeof(std::uint32_t));
-        buffer_ = std::make_unique<char[]>(sizeof count + bytes.size() + 1);
-        std::memcpy(buffer_.get(), &count, sizeof count);
-        std::memcpy(buffer_.get() + sizeof count, bytes.c_str(), bytes.size() + 1);
-    }
-    const char *text() const { return buffer_.get() + sizeof(std::uint32_t); }
+// The result registers of an ARM64 call, for the checks of guest_results.h.
+inline ResultRegisters result_of(const Arm64Outcome &outcome) { return {outcome.x0, outcome.d0_bits}; }
 
-private:
-    std::unique_ptr<char[]> buffer_;
-};
-
-// Empty when the outcome is what the model expects; else what differs.
 inline std::string mismatch(EmulatedHost &host, const Export &row, const Arm64Outcome &outcome,
                             const model::Expected &expected) {
-    switch (row.result) {
-        case Result::real: return model::mismatch(row, calls::outcome_of(outcome.d0()), expected);
-        case Result::int32: return model::mismatch(row, calls::outcome_of(outcome.w0()), expected);
-        case Result::constant_text:
-        case Result::text_copy: break;
-    }
-    const CopiedText text(host.guest(), outcome.x0);
-    return model::mismatch(row, calls::outcome_of(text.text()), expected);
+    return emulated::mismatch(host, row, result_of(outcome), expected);
 }
 
-// The result as bytes a test can compare across calls and hosts: the int32,
-// the double's bits or the text (not its address).
 inline std::string comparable(EmulatedHost &host, const Export &row, const Arm64Outcome &outcome) {
-    switch (row.result) {
-        case Result::real: return "double bits " + std::to_string(outcome.d0_bits);
-        case Result::int32: return "int " + std::to_string(outcome.w0());
-        case Result::constant_text:
-        case Result::text_copy: break;
-    }
-    return "text \"" + host.guest().read_c_string(outcome.x0, kTextLimit) + "\"";
+    return emulated::comparable(host, row, result_of(outcome));
 }
 
 }  // namespace redivu::emulated::arm64

@@ -31,48 +31,33 @@ constexpr Placement kPlacements[] = {
     {kSlices[1], kHighBase, "X86_64_Above4GiB"},
 };
 
-// What the calls a row made to the platform should be, one finding a line.
-std::vector<std::string> platform_findings(const std::vector<PlatformCall> &calls, const model::Expected &expected) {
-    std::vector<std::string> findings;
-    std::vector<PlatformCall> readings;
-    std::vector<PlatformCall> commands;
-    for (const PlatformCall &call : calls) {
-        (call.service == PlatformService::mci_command ? commands : readings).push_back(call);
+// The Mac's reading: the clock each service reads, Caps Lock from the event flags.
+void check_reading(const PlatformCall &reading, const model::Expected &expected, std::vector<std::string> &findings) {
+    switch (expected.service) {
+        case Service::tick_count:
+            if (reading.service != PlatformService::tick_count || reading.clock_id != darwin::kClockMonotonic)
+                findings.push_back("the tick count not read from the monotonic clock");
+            break;
+        case Service::clock_second:
+        case Service::clock_millisecond:
+            if (reading.service != PlatformService::system_time || reading.clock_id != darwin::kClockRealtime)
+                findings.push_back("the UTC clock not read from the realtime clock");
+            break;
+        case Service::caps_lock:
+            if (reading.service != PlatformService::key_state)
+                findings.push_back("Caps Lock not read from the event flags");
+            if (reading.virtual_key != darwin::kHidSystemState)
+                findings.push_back("event flags of source state " + std::to_string(reading.virtual_key));
+            break;
+        case Service::none: break;
     }
-    const std::size_t wanted_readings = expected.service == Service::none ? 0 : 1;
-    if (readings.size() != wanted_readings) {
-        findings.push_back(std::to_string(readings.size()) + " readings, expected " + std::to_string(wanted_readings));
-    } else if (wanted_readings == 1) {
-        const PlatformCall &reading = readings[0];
-        switch (expected.service) {
-            case Service::tick_count:
-                if (reading.service != PlatformService::tick_count || reading.clock_id != darwin::kClockMonotonic)
-                    findings.push_back("the tick count not read from the monotonic clock");
-                break;
-            case Service::clock_second:
-            case Service::clock_millisecond:
-                if (reading.service != PlatformService::system_time || reading.clock_id != darwin::kClockRealtime)
-                    findings.push_back("the UTC clock not read from the realtime clock");
-                break;
-            case Service::caps_lock:
-                if (reading.service != PlatformService::key_state)
-                    findings.push_back("Caps Lock not read from the event flags");
-                if (reading.virtual_key != darwin::kHidSystemState)
-                    findings.push_back("event flags of source state " + std::to_string(reading.virtual_key));
-                break;
-            case Service::none: break;
-        }
-    }
-    const std::size_t wanted_commands = expected.tray == Tray::none ? 0 : 1;
-    if (commands.size() != wanted_commands) {
-        findings.push_back(std::to_string(commands.size()) + " tray calls, expected " +
-                           std::to_string(wanted_commands));
-    } else if (wanted_commands == 1) {
-        const std::string wanted = expected.tray == Tray::open ? darwin::kOpenTray : darwin::kCloseTray;
-        if (commands[0].command != wanted) findings.push_back("tray call " + commands[0].command);
-        if (commands[0].window != darwin::kFirstDevice) findings.push_back("the tray call not on the first drive");
-    }
-    return findings;
+}
+
+// The Mac's tray call: the DiscRecording function on the first drive.
+void check_command(const PlatformCall &command, const model::Expected &expected, std::vector<std::string> &findings) {
+    const std::string wanted = expected.tray == Tray::open ? darwin::kOpenTray : darwin::kCloseTray;
+    if (command.command != wanted) findings.push_back("tray call " + command.command);
+    if (command.window != darwin::kFirstDevice) findings.push_back("the tray call not on the first drive");
 }
 
 class MacEveryExport : public ::testing::TestWithParam<Placement> {
@@ -95,7 +80,7 @@ TEST_P(MacEveryExport, AnswersReadsAndSendsAsTheModelOfItsRowSaysAndPreservesReg
                 const model::Expected expected = model.expected(arguments, readings);
                 const MacOutcome outcome = mac::call(host, std::string(row.name), arguments_of(row, arguments));
                 EXPECT_EQ(mismatch(host, row, outcome, expected), "") << call;
-                for (const std::string &finding : platform_findings(outcome.platform_calls, expected))
+                for (const std::string &finding : platform_findings(outcome.platform_calls, expected, check_reading, check_command))
                     ADD_FAILURE() << call << ": " << finding;
                 for (const std::string &name : outcome.registers_changed)
                     ADD_FAILURE() << call << ": " << name << " not preserved";

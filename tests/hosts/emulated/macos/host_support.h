@@ -26,8 +26,6 @@
 namespace redivu::emulated::mac {
 
 using arm64::arguments_of;
-using arm64::CopiedText;
-using arm64::kTextLimit;
 using export_list::Export;
 using export_list::Result;
 
@@ -133,29 +131,16 @@ inline void set_readings(EmulatedHost &host, const PlatformReadings &readings) {
     host.platform().key_state = readings.caps_lock != 0 ? 1 : 0;
 }
 
-// Empty when the outcome is what the model expects; else what differs.
+// The result registers of a call on either slice, for the checks of guest_results.h.
+inline ResultRegisters result_of(const MacOutcome &outcome) { return {outcome.integer, outcome.double_bits}; }
+
 inline std::string mismatch(EmulatedHost &host, const Export &row, const MacOutcome &outcome,
                             const model::Expected &expected) {
-    switch (row.result) {
-        case Result::real: return model::mismatch(row, calls::outcome_of(outcome.real()), expected);
-        case Result::int32: return model::mismatch(row, calls::outcome_of(outcome.int32()), expected);
-        case Result::constant_text:
-        case Result::text_copy: break;
-    }
-    const CopiedText text(host.guest(), outcome.integer);
-    return model::mismatch(row, calls::outcome_of(text.text()), expected);
+    return emulated::mismatch(host, row, result_of(outcome), expected);
 }
 
-// The result as a text two libraries' results can be compared by: the int32,
-// the double's bits or the text itself (not its address).
 inline std::string comparable(EmulatedHost &host, const Export &row, const MacOutcome &outcome) {
-    switch (row.result) {
-        case Result::real: return "double bits " + std::to_string(outcome.double_bits);
-        case Result::int32: return "int " + std::to_string(outcome.int32());
-        case Result::constant_text:
-        case Result::text_copy: break;
-    }
-    return "text \"" + host.guest().read_c_string(outcome.integer, kTextLimit) + "\"";
+    return emulated::comparable(host, row, result_of(outcome));
 }
 
 class MacSliceTest : public ::testing::TestWithParam<Slice> {
