@@ -3,6 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/hosts/emulated/host/argument_registers.h"
 #include "tests/hosts/emulated/host/guest_layout.h"
 #include "tests/hosts/emulated/host/x87_extended.h"
 #include "tests/support/floating_point/x87_fields.h"
@@ -191,11 +192,7 @@ std::uint64_t EmulatedHost::export_address(const std::string &name) const {
 }
 
 CallOutcome EmulatedHost::call(const std::string &name, const Arguments &arguments, const CallSetup &setup) {
-    try {
-        return call_address(export_address(name), arguments, setup);
-    } catch (const std::runtime_error &error) {
-        throw std::runtime_error(name + ": " + error.what());
-    }
+    return call_by_name(name, [&](std::uint64_t address) { return call_address(address, arguments, setup); });
 }
 
 std::uint32_t EmulatedHost::put_scratch(const void *bytes, std::uint32_t size) {
@@ -290,6 +287,25 @@ CallOutcome EmulatedHost::call_address(std::uint64_t address, const Arguments &a
     return outcome;
 }
 
+EmulatedHost::RunRecord EmulatedHost::run_to_return(uc_engine *engine, std::uint64_t address, int pc_register) {
+    const std::size_t platform_calls_before = platform_.calls.size();
+    stubs_->clear_failure();
+    counter_->restart();
+    const uc_err status = uc_emu_start(engine, address, layout::kReturnSentinel, 0, 0);
+    std::uint64_t pc = 0;
+    check_uc(uc_reg_read(engine, pc_register, &pc), "read the program counter");
+    if (stubs_->failure()) throw std::runtime_error(*stubs_->failure());
+    if (status != UC_ERR_OK)
+        throw std::runtime_error(std::string("emulation fault at ") + hex(pc) + ": " + uc_strerror(status));
+    if (counter_->limit_reached()) throw std::runtime_error("instruction limit reached at " + hex(pc));
+    if (pc != layout::kReturnSentinel) throw std::runtime_error("stopped at " + hex(pc) + " before returning");
+    RunRecord run;
+    run.instructions = counter_->count();
+    run.platform_calls.assign(platform_.calls.begin() + static_cast<std::ptrdiff_t>(platform_calls_before),
+                              platform_.calls.end());
+    return run;
+}
+
 }  // namespace redivu::emulated
 
 namespace redivu::emulated {
@@ -300,8 +316,7 @@ namespace {
 constexpr std::uint64_t kPreservedSentinel = 0x5A5A000000000000;
 constexpr std::uint64_t kFloatPreservedSentinel = 0x7FF4D8D8D8D80000;  // a signalling NaN pattern
 constexpr std::uint64_t kArm64ScratchGarbage = 0xC0FFEE99C0FFEE99;
-constexpr std::uint64_t kUpperArgumentGarbage = 0xDEADBEEF00000000;
-constexpr int kArgumentRegisters = 8;
+constexpr std::size_t kArgumentRegisters = 8;
 constexpr int kFirstPreservedX = 19;
 constexpr int kLastPreservedX = 28;
 constexpr int kFirstPreservedD = 8;
@@ -332,11 +347,7 @@ std::vector<PreservedRegister> preserved_registers(const Arm64Machine &m, std::u
 
 Arm64Outcome EmulatedHost::call_arm64(const std::string &name, const RegisterArguments &arguments,
                                       const Arm64Setup &setup) {
-    try {
-        return call_arm64_address(export_address(name), arguments, setup);
-    } catch (const std::runtime_error &error) {
-        throw std::runtime_error(name + ": " + error.what());
-    }
+    return call_by_name(name, [&](std::uint64_t address) { return call_arm64_address(address, arguments, setup); });
 }
 
 Arm64Outcome EmulatedHost::call_arm64_address(std::uint64_t address, const RegisterArguments &arguments,
@@ -348,35 +359,16 @@ Arm64Outcome EmulatedHost::call_arm64_address(std::uint64_t address, const Regis
     const std::vector<PreservedRegister> preserved = preserved_registers(m, entry_sp);
     for (const PreservedRegister &r : preserved) m.set_reg(r.id, r.value);
     m.set_reg(UC_ARM64_REG_LR, layout::kReturnSentinel);
-    int next_x = 0;
-    int next_d = 0;
-    for (const RegisterArgument &argument : arguments.all()) {
-        if (argument.kind == ArgumentKind::real) {
-            if (next_d == kArgumentRegisters) throw std::runtime_error("more than 8 double arguments");
-            m.set_reg(Arm64Machine::d(next_d++), argument.bits);
-        } else {
-            if (next_x == kArgumentRegisters) throw std::runtime_error("more than 8 integer arguments");
-            // An int32 fills only the lower half; the upper half stays garbage.
-            const std::uint64_t value =
-                argument.kind == ArgumentKind::int32 ? kUpperArgumentGarbage | argument.bits : argument.bits;
-            m.set_reg(Arm64Machine::x(next_x++), value);
-        }
-    }
+    place_by_kind(
+        arguments, kArgumentRegisters, kArgumentRegisters,
+        [&](std::size_t n, std::uint64_t value) { m.set_reg(Arm64Machine::x(static_cast<int>(n)), value); },
+        [&](std::size_t n, std::uint64_t bits) { m.set_reg(Arm64Machine::d(static_cast<int>(n)), bits); });
     m.set_reg(UC_ARM64_REG_FPCR, setup.fpcr);
     m.set_reg(UC_ARM64_REG_FPSR, 0);
 
     Arm64Outcome outcome;
     outcome.fpcr_before = m.reg(UC_ARM64_REG_FPCR);
-    const std::size_t platform_calls_before = platform_.calls.size();
-    stubs_->clear_failure();
-    counter_->restart();
-    const uc_err status = uc_emu_start(m.engine(), address, layout::kReturnSentinel, 0, 0);
-    const std::uint64_t pc = m.reg(UC_ARM64_REG_PC);
-    if (stubs_->failure()) throw std::runtime_error(*stubs_->failure());
-    if (status != UC_ERR_OK)
-        throw std::runtime_error(std::string("emulation fault at ") + hex(pc) + ": " + uc_strerror(status));
-    if (counter_->limit_reached()) throw std::runtime_error("instruction limit reached at " + hex(pc));
-    if (pc != layout::kReturnSentinel) throw std::runtime_error("stopped at " + hex(pc) + " before returning");
+    RunRecord run = run_to_return(m.engine(), address, UC_ARM64_REG_PC);
 
     outcome.x0 = m.reg(UC_ARM64_REG_X0);
     outcome.d0_bits = m.reg(Arm64Machine::d(0));
@@ -385,9 +377,8 @@ Arm64Outcome EmulatedHost::call_arm64_address(std::uint64_t address, const Regis
     }
     outcome.fpcr_after = m.reg(UC_ARM64_REG_FPCR);
     outcome.fpsr_after = m.reg(UC_ARM64_REG_FPSR);
-    outcome.instructions = counter_->count();
-    outcome.platform_calls.assign(platform_.calls.begin() + static_cast<std::ptrdiff_t>(platform_calls_before),
-                                  platform_.calls.end());
+    outcome.instructions = run.instructions;
+    outcome.platform_calls = std::move(run.platform_calls);
     return outcome;
 }
 
@@ -411,11 +402,7 @@ std::uint64_t read_preserved(X64Machine &m, const X64Preserved &r) {
 }  // namespace
 
 X64Outcome EmulatedHost::call_x64(const std::string &name, const RegisterArguments &arguments, const X64Setup &setup) {
-    try {
-        return call_x64_address(export_address(name), arguments, setup);
-    } catch (const std::runtime_error &error) {
-        throw std::runtime_error(name + ": " + error.what());
-    }
+    return call_by_name(name, [&](std::uint64_t address) { return call_x64_address(address, arguments, setup); });
 }
 
 X64Outcome EmulatedHost::call_x64_address(std::uint64_t address, const RegisterArguments &arguments,
@@ -456,10 +443,7 @@ X64Outcome EmulatedHost::call_x64_address(std::uint64_t address, const RegisterA
         if (all[i].kind == ArgumentKind::real) {
             m.set_xmm_low(static_cast<int>(i), all[i].bits);
         } else {
-            // An int32 fills only the lower half; the upper half stays garbage.
-            const std::uint64_t value =
-                all[i].kind == ArgumentKind::int32 ? kUpperArgumentGarbage | all[i].bits : all[i].bits;
-            m.set_reg(kIntegerRegisters[i], value);
+            m.set_reg(kIntegerRegisters[i], integer_register_value(all[i]));
         }
     }
     check_uc(uc_reg_write(m.engine(), UC_X86_REG_MXCSR, &setup.mxcsr), "write MXCSR");
@@ -467,16 +451,7 @@ X64Outcome EmulatedHost::call_x64_address(std::uint64_t address, const RegisterA
 
     X64Outcome outcome;
     check_uc(uc_reg_read(m.engine(), UC_X86_REG_MXCSR, &outcome.mxcsr_before), "read MXCSR");
-    const std::size_t platform_calls_before = platform_.calls.size();
-    stubs_->clear_failure();
-    counter_->restart();
-    const uc_err status = uc_emu_start(m.engine(), address, layout::kReturnSentinel, 0, 0);
-    const std::uint64_t rip = m.reg(UC_X86_REG_RIP);
-    if (stubs_->failure()) throw std::runtime_error(*stubs_->failure());
-    if (status != UC_ERR_OK)
-        throw std::runtime_error(std::string("emulation fault at ") + hex(rip) + ": " + uc_strerror(status));
-    if (counter_->limit_reached()) throw std::runtime_error("instruction limit reached at " + hex(rip));
-    if (rip != layout::kReturnSentinel) throw std::runtime_error("stopped at " + hex(rip) + " before returning");
+    RunRecord run = run_to_return(m.engine(), address, UC_X86_REG_RIP);
 
     outcome.rax = m.reg(UC_X86_REG_RAX);
     outcome.xmm0_bits = m.xmm_low(0);
@@ -484,9 +459,8 @@ X64Outcome EmulatedHost::call_x64_address(std::uint64_t address, const RegisterA
         if (read_preserved(m, r) != r.value) outcome.registers_changed.push_back(r.name);
     }
     check_uc(uc_reg_read(m.engine(), UC_X86_REG_MXCSR, &outcome.mxcsr_after), "read MXCSR");
-    outcome.instructions = counter_->count();
-    outcome.platform_calls.assign(platform_.calls.begin() + static_cast<std::ptrdiff_t>(platform_calls_before),
-                                  platform_.calls.end());
+    outcome.instructions = run.instructions;
+    outcome.platform_calls = std::move(run.platform_calls);
     return outcome;
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "tests/hosts/emulated/host/arm64_machine.h"
@@ -107,6 +108,26 @@ public:
 
 private:
     enum class MachineKind { x86, arm64, x64 };
+
+    // Calls call(the export's address), naming the export in what it throws.
+    template <class Call>
+    auto call_by_name(const std::string &name, Call call) {
+        try {
+            return call(export_address(name));
+        } catch (const std::runtime_error &error) {
+            throw std::runtime_error(name + ": " + error.what());
+        }
+    }
+
+    // What one run of a 64-bit machine did: its instructions and its calls to the platform.
+    struct RunRecord {
+        std::uint64_t instructions = 0;
+        std::vector<PlatformCall> platform_calls;
+    };
+    // Runs the guest from address until it returns to the sentinel return
+    // address (pc_register is the machine's program counter); throws what
+    // stopped it anywhere else.
+    RunRecord run_to_return(uc_engine *engine, std::uint64_t address, int pc_register);
 
     void load_pe(const std::string &path, const HostOptions &options);
     void load_mac_library(const std::string &path, const HostOptions &options);

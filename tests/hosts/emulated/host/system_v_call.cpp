@@ -4,10 +4,10 @@
 // counting its own registers; rsp 16-byte aligned before the call pushes the
 // return address; rbx, rbp, r12 to r15 and rsp checked preserved, every other
 // register garbage. No shadow space and no red-zone use by the caller.
-#include <cstdio>
 #include <iterator>
 #include <stdexcept>
 
+#include "tests/hosts/emulated/host/argument_registers.h"
 #include "tests/hosts/emulated/host/emulated_host.h"
 #include "tests/hosts/emulated/host/guest_layout.h"
 
@@ -16,28 +16,17 @@ namespace {
 
 constexpr std::uint64_t kPreservedSentinel = 0x5A5A000000000000;
 constexpr std::uint64_t kScratchGarbage = 0xC0FFEE99C0FFEE99;
-constexpr std::uint64_t kUpperArgumentGarbage = 0xDEADBEEF00000000;
 // Below the entry rsp: the red zone a leaf function may use.
 constexpr std::uint64_t kStackHeadroom = 0x400;
 constexpr int kXmmRegisters = 16;
-constexpr int kDoubleArgumentRegisters = 8;
+constexpr std::size_t kDoubleArgumentRegisters = 8;
 constexpr std::uint64_t kInterruptsOnly = 0x202;
-
-std::string hex(std::uint64_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-    return text;
-}
 
 }  // namespace
 
 X64Outcome EmulatedHost::call_system_v(const std::string &name, const RegisterArguments &arguments,
                                        const X64Setup &setup) {
-    try {
-        return call_system_v_address(export_address(name), arguments, setup);
-    } catch (const std::runtime_error &error) {
-        throw std::runtime_error(name + ": " + error.what());
-    }
+    return call_by_name(name, [&](std::uint64_t address) { return call_system_v_address(address, arguments, setup); });
 }
 
 X64Outcome EmulatedHost::call_system_v_address(std::uint64_t address, const RegisterArguments &arguments,
@@ -70,34 +59,16 @@ X64Outcome EmulatedHost::call_system_v_address(std::uint64_t address, const Regi
 
     static constexpr int kIntegerRegisters[] = {UC_X86_REG_RDI, UC_X86_REG_RSI, UC_X86_REG_RDX,
                                                 UC_X86_REG_RCX, UC_X86_REG_R8,  UC_X86_REG_R9};
-    std::size_t next_integer = 0;
-    int next_double = 0;
-    for (const RegisterArgument &argument : arguments.all()) {
-        if (argument.kind == ArgumentKind::real) {
-            if (next_double == kDoubleArgumentRegisters) throw std::runtime_error("more than 8 double arguments");
-            m.set_xmm_low(next_double++, argument.bits);
-        } else {
-            if (next_integer == std::size(kIntegerRegisters)) throw std::runtime_error("more than 6 integer arguments");
-            const std::uint64_t value =
-                argument.kind == ArgumentKind::int32 ? kUpperArgumentGarbage | argument.bits : argument.bits;
-            m.set_reg(kIntegerRegisters[next_integer++], value);
-        }
-    }
+    place_by_kind(
+        arguments, std::size(kIntegerRegisters), kDoubleArgumentRegisters,
+        [&](std::size_t n, std::uint64_t value) { m.set_reg(kIntegerRegisters[n], value); },
+        [&](std::size_t n, std::uint64_t bits) { m.set_xmm_low(static_cast<int>(n), bits); });
     check_uc(uc_reg_write(m.engine(), UC_X86_REG_MXCSR, &setup.mxcsr), "write MXCSR");
     m.set_reg(UC_X86_REG_EFLAGS, kInterruptsOnly);
 
     X64Outcome outcome;
     check_uc(uc_reg_read(m.engine(), UC_X86_REG_MXCSR, &outcome.mxcsr_before), "read MXCSR");
-    const std::size_t platform_calls_before = platform_.calls.size();
-    stubs_->clear_failure();
-    counter_->restart();
-    const uc_err status = uc_emu_start(m.engine(), address, layout::kReturnSentinel, 0, 0);
-    const std::uint64_t rip = m.reg(UC_X86_REG_RIP);
-    if (stubs_->failure()) throw std::runtime_error(*stubs_->failure());
-    if (status != UC_ERR_OK)
-        throw std::runtime_error(std::string("emulation fault at ") + hex(rip) + ": " + uc_strerror(status));
-    if (counter_->limit_reached()) throw std::runtime_error("instruction limit reached at " + hex(rip));
-    if (rip != layout::kReturnSentinel) throw std::runtime_error("stopped at " + hex(rip) + " before returning");
+    RunRecord run = run_to_return(m.engine(), address, UC_X86_REG_RIP);
 
     outcome.rax = m.reg(UC_X86_REG_RAX);
     outcome.xmm0_bits = m.xmm_low(0);
@@ -105,9 +76,8 @@ X64Outcome EmulatedHost::call_system_v_address(std::uint64_t address, const Regi
         if (m.reg(r.id) != r.value) outcome.registers_changed.push_back(r.name);
     }
     check_uc(uc_reg_read(m.engine(), UC_X86_REG_MXCSR, &outcome.mxcsr_after), "read MXCSR");
-    outcome.instructions = counter_->count();
-    outcome.platform_calls.assign(platform_.calls.begin() + static_cast<std::ptrdiff_t>(platform_calls_before),
-                                  platform_.calls.end());
+    outcome.instructions = run.instructions;
+    outcome.platform_calls = std::move(run.platform_calls);
     return outcome;
 }
 
