@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tests/hosts/emulated/host_support.h"
-#include "tests/support/model/expectations.h"
 #include "tests/support/floating_point/hostile_floating_point.h"
+#include "tests/support/model/expectations.h"
 
 namespace redivu::emulated {
 namespace {

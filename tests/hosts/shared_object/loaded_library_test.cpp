@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "exports/text_copies.h"
+#include "tests/support/calls/export_calls.h"
 #include "tests/support/model/expectation_model.h"
 #include "tests/support/model/expectations.h"
-#include "tests/support/calls/export_calls.h"
 
 namespace redivu {
 namespace {

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "tests/support/model/expectations.h"
 #include "tests/support/floating_point/hostile_floating_point.h"
+#include "tests/support/model/expectations.h"
 
 namespace redivu::wine {
 namespace {

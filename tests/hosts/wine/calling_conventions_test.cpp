@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/hosts/wine/observed_call.h"
 #include "tests/support/calls/call_frame.h"
 #include "tests/support/floating_point/x87_fields.h"
-#include "tests/hosts/wine/observed_call.h"
 
 namespace redivu::wine {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "exports/export_list.h"
+#include "tests/hosts/wine/loaded_library.h"
 #include "tests/support/file_images/export_directory.h"
 #include "tests/support/file_images/pe_image.h"
-#include "tests/hosts/wine/loaded_library.h"
 
 namespace redivu::wine {
 namespace {

@@ -11,11 +11,11 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/support/floating_point/hostile_floating_point.h"
-#include "tests/support/floating_point/x87_fields.h"
 #include "tests/hosts/wine/call_plan.h"
 #include "tests/hosts/wine/floating_point_state.h"
 #include "tests/hosts/wine/observed_call.h"
+#include "tests/support/floating_point/hostile_floating_point.h"
+#include "tests/support/floating_point/x87_fields.h"
 
 namespace redivu::wine {
 namespace {

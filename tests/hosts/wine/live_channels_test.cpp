@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/model/expectations.h"
 #include "tests/hosts/wine/loaded_library.h"
+#include "tests/support/model/expectations.h"
 
 namespace redivu::wine {
 namespace {

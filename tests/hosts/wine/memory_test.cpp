@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "exports/text_copies.h"
-#include "tests/support/model/expectations.h"
 #include "tests/hosts/wine/loaded_library.h"
+#include "tests/support/model/expectations.h"
 
 namespace redivu::wine {
 namespace {

@@ -4,8 +4,8 @@
 #include <iomanip>
 #include <vector>
 
-#include "tests/support/calls/text_count.h"
 #include "tests/hosts/wine/loaded_library.h"
+#include "tests/support/calls/text_count.h"
 
 namespace redivu::wine {
 namespace {

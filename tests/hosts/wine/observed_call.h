@@ -7,8 +7,8 @@
 #include <string>
 
 #include "exports/export_list.h"
-#include "tests/support/floating_point/hostile_floating_point.h"
 #include "tests/hosts/wine/call_observer.h"
+#include "tests/support/floating_point/hostile_floating_point.h"
 
 namespace redivu::wine {
 

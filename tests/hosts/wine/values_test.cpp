@@ -5,9 +5,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "tests/support/model/expectations.h"
-#include "tests/support/calls/text_checks.h"
 #include "tests/hosts/wine/loaded_library.h"
+#include "tests/support/calls/text_checks.h"
+#include "tests/support/model/expectations.h"
 
 namespace redivu::wine {
 namespace {

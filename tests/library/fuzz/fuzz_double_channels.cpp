@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "apparatus/arithmetic/conversions.h"
-#include "tests/support/model/expectation_model.h"
 #include "tests/support/calls/export_calls.h"
 #include "tests/support/fakes/fake_platform.h"
+#include "tests/support/model/expectation_model.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <bit>
 #include <limits>
 
-#include "tests/support/fakes/fake_platform.h"
 #include "tests/support/calls/text_count.h"
+#include "tests/support/fakes/fake_platform.h"
 
 namespace redivu::stress {
 namespace {

@@ -18,8 +18,8 @@
 
 #include "exports/text_copies.h"
 #include "tests/library/stress/call_cases.h"
-#include "tests/support/fakes/fake_platform.h"
 #include "tests/support/calls/text_count.h"
+#include "tests/support/fakes/fake_platform.h"
 
 namespace redivu::stress {
 namespace {

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/model/expectation_model.h"
 #include "tests/support/calls/export_calls.h"
+#include "tests/support/model/expectation_model.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "apparatus/arithmetic/conversions.h"
 #include "apparatus/arithmetic/nearest_arithmetic.h"
-#include "tests/support/model/arithmetic_references.h"
-#include "tests/support/model/integer_model.h"
 #include "tests/support/floating_point/native_floating_point.h"
 #include "tests/support/floating_point/x87_fields.h"
+#include "tests/support/model/arithmetic_references.h"
+#include "tests/support/model/integer_model.h"
 
 namespace redivu {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "apparatus/arithmetic/conversions.h"
 #include "redivu_syst_Kv.h"
-#include "tests/support/model/expectations.h"
-#include "tests/support/calls/text_checks.h"
 #include "tests/library/unit/fake_platform_fixture.h"
+#include "tests/support/calls/text_checks.h"
+#include "tests/support/model/expectations.h"
 
 namespace redivu {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "tests/support/model/expectation_model.h"
-#include "tests/support/calls/export_calls.h"
 #include "tests/library/unit/fake_platform_fixture.h"
+#include "tests/support/calls/export_calls.h"
+#include "tests/support/model/expectation_model.h"
 
 namespace redivu {
 namespace {

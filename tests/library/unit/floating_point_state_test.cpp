@@ -9,9 +9,9 @@
 
 #include "apparatus/arithmetic/conversions.h"
 #include "redivu_syst_Kv.h"
-#include "tests/support/model/expectations.h"
-#include "tests/support/floating_point/floating_point_controls.h"
 #include "tests/library/unit/fake_platform_fixture.h"
+#include "tests/support/floating_point/floating_point_controls.h"
+#include "tests/support/model/expectations.h"
 
 namespace redivu {
 namespace {

@@ -12,8 +12,8 @@
 #include "apparatus/platform/platform.h"
 #include "tests/measurements/bench/allocation_counter.h"
 #include "tests/measurements/bench/floor_library.h"
-#include "tests/support/model/expectation_model.h"
 #include "tests/support/calls/export_calls.h"
+#include "tests/support/model/expectation_model.h"
 
 namespace redivu::bench {
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "tests/support/calls/argument_grid.h"
-#include "tests/support/model/expectation_model.h"
 #include "tests/support/calls/export_calls.h"
+#include "tests/support/model/expectation_model.h"
 
 int main(int argc, char **argv) {
     using namespace redivu;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/model/expectations.h"
 #include "tests/support/floating_point/x87_fields.h"
+#include "tests/support/model/expectations.h"
 
 namespace redivu::hostile {
 

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <utility>
 
-#include "tests/support/model/integer_model.h"
 #include "tests/support/calls/text_count.h"
+#include "tests/support/model/integer_model.h"
 
 namespace redivu::model {
 namespace {

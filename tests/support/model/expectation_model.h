@@ -22,8 +22,8 @@
 #include <string_view>
 
 #include "exports/export_list.h"
-#include "tests/support/model/expectations.h"
 #include "tests/support/calls/export_calls.h"
+#include "tests/support/model/expectations.h"
 #include "tests/support/model/platform_readings.h"
 
 namespace redivu::model {

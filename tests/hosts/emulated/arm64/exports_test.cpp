@@ -42,7 +42,8 @@ void check_command(const PlatformCall &command, const model::Expected &expected,
     const std::string wanted = expected.tray == Tray::open ? kOpenCommand : kCloseCommand;
     if (command.command != wanted) findings.push_back("command \"" + command.command + "\"");
     if (!command.reply_buffer_present) findings.push_back("no reply buffer");
-    if (command.reply_length != kReplyLength) findings.push_back("reply length " + std::to_string(command.reply_length));
+    if (command.reply_length != kReplyLength)
+        findings.push_back("reply length " + std::to_string(command.reply_length));
     if (command.window != 0) findings.push_back("a window to notify");
 }
 
@@ -68,7 +69,8 @@ TEST_P(Arm64EveryExport, AnswersReadsAndSendsAsTheModelOfItsRowSaysAndPreservesR
                 const model::Expected expected = model.expected(arguments, readings);
                 const Arm64Outcome outcome = host.call_arm64(std::string(row.name), arguments_of(row, arguments));
                 EXPECT_EQ(mismatch(host, row, outcome, expected), "") << call;
-                for (const std::string &finding : platform_findings(outcome.platform_calls, expected, check_reading, check_command))
+                for (const std::string &finding :
+                     platform_findings(outcome.platform_calls, expected, check_reading, check_command))
                     ADD_FAILURE() << call << ": " << finding;
                 for (const std::string &name : outcome.registers_changed)
                     ADD_FAILURE() << call << ": " << name << " not preserved";

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "exports/export_list.h"
-#include "tests/hosts/emulated/host/arguments_from_row.h"
 #include "tests/hosts/emulated/guest_results.h"
+#include "tests/hosts/emulated/host/arguments_from_row.h"
 #include "tests/hosts/emulated/host/emulated_host.h"
-#include "tests/support/model/expectation_model.h"
 #include "tests/support/calls/export_calls.h"
+#include "tests/support/model/expectation_model.h"
 #include "tests/support/model/platform_readings.h"
 
 namespace redivu::emulated::arm64 {

@@ -19,8 +19,8 @@
 #include "tests/hosts/emulated/arm64/host_support.h"
 #include "tests/hosts/emulated/host/emulated_host.h"
 #include "tests/hosts/emulated/host/guest_layout.h"
-#include "tests/support/model/expectation_model.h"
 #include "tests/support/calls/export_calls.h"
+#include "tests/support/model/expectation_model.h"
 #include "tests/support/model/platform_readings.h"
 
 namespace redivu::emulated::mac {
