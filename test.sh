@@ -95,7 +95,7 @@ done
 # The DLLs under Wine: win64 natively, win32 on an emulated CPU.
 if tools/setup-wine.sh; then
   for preset in win64 win32; do
-    run_tests "tests $preset (Wine)" tests/wine/run.sh "$preset"
+    run_tests "tests $preset (Wine)" tests/hosts/wine/run.sh "$preset"
   done
 else
   run_build "Wine set-up" false
@@ -104,7 +104,7 @@ fi
 echo "=== tests win-arm64 (Wine): SKIPPED, Debian 12's arm64 Wine runs only under qemu-aarch64 with a hand-made prefix (wineboot fails, c00000e5), not dependably; the emulated host runs the ARM64 DLL instead"
 
 # Two clean clones built in two folders: every package the same bytes.
-run_check "reproducible packages" tests/packaging/reproducible.sh
+run_check "reproducible packages" tests/files/packaging/reproducible.sh
 
 echo
 [ ${#skip_lines[@]} -eq 0 ] || printf '%s\n' "${skip_lines[@]}"
