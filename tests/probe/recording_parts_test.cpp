@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/probe/record_command_line.h"
+#include "tools/probe/record_schedule.h"
 #include "tools/probe/recording_rows.h"
 
 namespace redivu::probe {
@@ -137,6 +139,119 @@ TEST(RecordingRows, ValuesReadBackToTheSameDouble) {
         EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
         EXPECT_EQ(back, value) << text;
         EXPECT_EQ(std::signbit(back), std::signbit(value)) << text;
+    }
+}
+
+// The schedule at wake-up times made up here, on a clock of its own.
+struct Wake {
+    double at_intervals;  // since the start, in intervals
+    bool taken;
+    std::int64_t row_index;
+    double lateness_intervals;
+    std::int64_t late, missed;  // counts so far
+};
+
+TEST(RecordSchedule, LateRowsCountedMissedDeadlinesSkipped) {
+    const std::chrono::milliseconds interval{10};  // late above 1 ms
+    struct Case {
+        const char *what;
+        std::int64_t due_rows;
+        std::vector<Wake> wakes;
+    };
+    const std::vector<Case> cases = {
+        {"on time", 0, {{0, true, 0, 0, 0, 0}, {1, true, 1, 0, 0, 0}, {2, true, 2, 0, 0, 0}}},
+        {"late within a tenth, then beyond", 0, {{0.1, true, 0, 0.1, 0, 0}, {1.15, true, 1, 0.15, 1, 0}}},
+        {"late by a whole interval: read, not missed", 0, {{0, true, 0, 0, 0, 0}, {2, true, 1, 1, 1, 0}}},
+        {"past by more than an interval: skipped",
+         0,
+         {{0, true, 0, 0, 0, 0}, {3.5, true, 3, 0.5, 1, 2}, {4, true, 4, 0, 1, 2}}},
+        {"a long stop", 0, {{0, true, 0, 0, 0, 0}, {100.25, true, 100, 0.25, 1, 99}, {101, true, 101, 0, 1, 99}}},
+        {"the last due rows missed", 3, {{0, true, 0, 0, 0, 0}, {10, false, 0, 0, 0, 2}}},
+    };
+    for (const Case &c : cases) {
+        const RecordSchedule::Clock::time_point start{std::chrono::hours(1)};
+        RecordSchedule schedule(start, interval, c.due_rows);
+        for (const Wake &wake : c.wakes) {
+            const auto now = start + std::chrono::duration_cast<std::chrono::nanoseconds>(wake.at_intervals * interval);
+            ASSERT_GE(now, schedule.next_deadline()) << c.what;
+            ASSERT_EQ(schedule.take(now), wake.taken) << c.what << " at " << wake.at_intervals;
+            if (wake.taken) {
+                EXPECT_EQ(schedule.row_index(), wake.row_index) << c.what << " at " << wake.at_intervals;
+                EXPECT_EQ(schedule.lateness(),
+                          std::chrono::duration_cast<std::chrono::nanoseconds>(wake.lateness_intervals * interval))
+                    << c.what << " at " << wake.at_intervals;
+            }
+            EXPECT_EQ(schedule.late_rows(), wake.late) << c.what << " at " << wake.at_intervals;
+            EXPECT_EQ(schedule.missed_rows(), wake.missed) << c.what << " at " << wake.at_intervals;
+        }
+        if (c.due_rows != 0) {
+            EXPECT_TRUE(schedule.finished()) << c.what;
+        }
+    }
+}
+
+TEST(RecordSchedule, DeadlinesNeverDriftWithLateWakes) {
+    const std::chrono::milliseconds interval{5};
+    const RecordSchedule::Clock::time_point start{};
+    RecordSchedule schedule(start, interval, 0);
+    for (int row = 0; row < 100000; ++row) {
+        // Each wake 0.9 intervals late: a sleep of one interval after each
+        // row would be 90 s behind by the end.
+        ASSERT_TRUE(schedule.take(schedule.next_deadline() + interval * 9 / 10));
+    }
+    EXPECT_EQ(schedule.next_deadline(), start + 100000 * interval);
+    EXPECT_EQ(schedule.missed_rows(), 0);
+    EXPECT_EQ(schedule.rows(), 100000);
+    EXPECT_EQ(schedule.largest_lateness(), interval * 9 / 10);
+}
+
+TEST(RecordSchedule, LateThresholdIsATenthOfTheIntervalAtMostAMillisecond) {
+    const std::pair<std::chrono::milliseconds, std::chrono::nanoseconds> cases[] = {
+        {std::chrono::milliseconds(1), std::chrono::microseconds(100)},
+        {std::chrono::milliseconds(5), std::chrono::microseconds(500)},
+        {std::chrono::milliseconds(10), std::chrono::milliseconds(1)},
+        {std::chrono::milliseconds(86400000), std::chrono::milliseconds(1)},
+    };
+    for (const auto &[interval, threshold] : cases) {
+        EXPECT_EQ(RecordSchedule({}, interval, 0).late_threshold(), threshold) << interval.count();
+    }
+}
+
+TEST(RecordChannelList, ReadInOrderWithRangesAndNegativeNumbers) {
+    struct Case {
+        const char *text;
+        std::vector<std::pair<const char *, std::int32_t>> channels;
+    };
+    const Case cases[] = {
+        {"analog-in:0-2", {{"analog-in", 0}, {"analog-in", 1}, {"analog-in", 2}}},
+        {"binary-in:1,analog-in:4", {{"binary-in", 1}, {"analog-in", 4}}},
+        {"analog-in:-2--1,7,+9", {{"analog-in", -2}, {"analog-in", -1}, {"analog-in", 7}, {"analog-in", 9}}},
+        {"binary-in:-2147483648,2147483647,analog-in:2147483647",
+         {{"binary-in", -2147483648}, {"binary-in", 2147483647}, {"analog-in", 2147483647}}},
+        {"analog-in:5,binary-in:5", {{"analog-in", 5}, {"binary-in", 5}}},
+    };
+    for (const Case &c : cases) {
+        std::vector<ChannelSelection> channels;
+        std::string error;
+        ASSERT_TRUE(read_channel_list(c.text, channels, error)) << c.text << ": " << error;
+        ASSERT_EQ(channels.size(), c.channels.size()) << c.text;
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            EXPECT_EQ(channels[i].kind->option_name, c.channels[i].first) << c.text << " #" << i;
+            EXPECT_EQ(channels[i].channel, c.channels[i].second) << c.text << " #" << i;
+        }
+    }
+}
+
+TEST(RecordDuration, MillisecondsExactly) {
+    const std::pair<const char *, std::int64_t> cases[] = {
+        {"1", 1000},      {"0.5", 500}, {"0.001", 1}, {"1.125", 1125}, {"60", 60000}, {"2147483647", 2147483647000},
+        {"007.10", 7100},
+    };
+    for (const auto &[text, expected_ms] : cases) {
+        std::chrono::milliseconds duration{};
+        std::string error;
+        ASSERT_TRUE(read_duration(text, duration, error)) << text << ": " << error;
+        EXPECT_EQ(duration.count(), expected_ms) << text;
     }
 }
 
