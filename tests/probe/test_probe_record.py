@@ -345,8 +345,8 @@ class RecordTest(TrayLogMixin, unittest.TestCase):
                 status, _, err = self.record(["--interval", "5"] + arguments,
                                              stdout_path="/dev/full" if not arguments else None)
                 self.assertEqual(status, EXIT_FAILURE, err)
-                self.assertEqual(err, PROGRAM + f"cannot write {name}: No space left on device; 0 rows written "
-                                                "before, which stay\n")
+                self.assertEqual(err, PROGRAM + f"cannot write {name}: No space left on device; 0 row(s) "
+                                                "written before, which stay\n")
 
     def test_a_closed_pipe_ends_the_run_naming_the_rows_written(self):
         process = subprocess.Popen(self.command(["record", "--interval", "5"]), stdout=subprocess.PIPE,
@@ -357,9 +357,9 @@ class RecordTest(TrayLogMixin, unittest.TestCase):
         _, err = process.communicate(timeout=PROCESS_TIMEOUT)
         err = err.decode("utf-8").replace("\r\n", "\n")
         self.assertEqual(process.returncode, EXIT_FAILURE, err)
-        self.assertRegex(err, r"^redivu-probe: cannot write standard output: .+; \d+ rows written before, which "
-                              r"stay\n$")
-        self.assertGreaterEqual(int(re.search(r"; (\d+) rows", err).group(1)), 2)
+        self.assertRegex(err, r"^redivu-probe: cannot write standard output: .+; \d+ row\(s\) written before, "
+                              r"which stay\n$")
+        self.assertGreaterEqual(int(re.search(r"; (\d+) row", err).group(1)), 2)
 
     @unittest.skipIf(ON_WINE, "a pseudo-terminal is a Linux one")
     def test_status_line_only_on_a_terminal(self):

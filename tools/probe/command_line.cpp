@@ -27,7 +27,10 @@ constexpr char kFooter[] =
     "\n"
     "redivu-probe panel [--port N] [--no-browser] [LIBRARY] serves the apparatus as a page\n"
     "on 127.0.0.1 and ::1 only, prints its address (with a secret token) and opens it in\n"
-    "the default browser; Ctrl-C or closing the terminal stops it.";
+    "the default browser; Ctrl-C or closing the terminal stops it.\n"
+    "\n"
+    "redivu-probe record [OPTIONS] [LIBRARY] reads the inputs on a fixed schedule into CSV\n"
+    "or JSON Lines (redivu-probe record --help lists its options); Ctrl-C stops it.";
 
 constexpr std::string_view kSetOption = "--set";
 constexpr std::string_view kEndOfOptions = "--";

@@ -118,7 +118,7 @@ int record_inputs(const StandardFamily &family, const std::string &library, std:
     std::int64_t rows_written = 0;
     const auto write_failed = [&] {
         errors << kProgram << ": cannot write " << output_name << ": " << reason << "; " << rows_written
-               << " rows written before, which stay\n";
+               << " row(s) written before, which stay\n";
         console.stopped();
         return kExitFailure;
     };
