@@ -14,7 +14,9 @@ as it arrives here, and its deadlines are i × interval after the first line.
 
 The Linux probe and library are taken from dist/linux-x86_64, the 64-bit
 Windows ones from dist/win64, run by the Wine of tests/wine/wine-env.sh
-(--wine-interval 0: none)."""
+(--wine-interval 0: none). REDIVU_WINE_HOME names a Wine folder of the run's
+own, where other programs ending the shared prefix's wineserver cannot cut it
+short."""
 import argparse
 import csv
 import math
@@ -41,7 +43,10 @@ def wine_environment():
                           check=True, capture_output=True).stdout
     loader, environment = dump.split(b"\n", 1)
     pairs = (entry.split(b"=", 1) for entry in environment.split(b"\0") if b"=" in entry)
-    return loader.decode(), {key.decode(): value.decode() for key, value in pairs}
+    environment = {key.decode(): value.decode() for key, value in pairs}
+    # Wine makes the prefix, not the folder it is in.
+    os.makedirs(os.path.dirname(environment["WINEPREFIX"]), exist_ok=True)
+    return loader.decode(), environment
 
 
 def percentile(values, share):
@@ -60,7 +65,7 @@ def run_record(runner, probe, library, interval_ms, seconds, environment, result
         run = subprocess.run(runner + [probe, "record", "--interval", str(interval_ms), "--duration", str(seconds),
                                        "--output", path, library], capture_output=True, env=environment)
         if run.returncode != 0:
-            raise RuntimeError(f"record failed: {run.stderr.decode(errors='replace')}")
+            raise RuntimeError(f"record failed with status {run.returncode}: {run.stderr.decode(errors='replace')}")
         with open(path, newline="", encoding="utf-8") as rows_file:
             rows = list(csv.reader(rows_file))[1:]
     interval_us = interval_ms * 1000
