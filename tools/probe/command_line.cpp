@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "tools/probe/record/record_command_line.h"
+
 namespace redivu::probe {
 namespace {
 
@@ -25,15 +27,16 @@ constexpr char kFooter[] =
     "\n"
     "redivu-probe panel [--port N] [--no-browser] [LIBRARY] serves the apparatus as a page\n"
     "on 127.0.0.1 and ::1 only, prints its address (with a secret token) and opens it in\n"
-    "the default browser; Ctrl-C or closing the terminal stops it.";
+    "the default browser; Ctrl-C or closing the terminal stops it.\n"
+    "\n"
+    "redivu-probe record [OPTIONS] [LIBRARY] reads the inputs on a fixed schedule into CSV\n"
+    "or JSON Lines (redivu-probe record --help lists its options); Ctrl-C stops it.";
 
 constexpr std::string_view kSetOption = "--set";
 constexpr std::string_view kEndOfOptions = "--";
 constexpr int kSetArgumentCount = 3;
 
-constexpr std::int32_t kMaxChannelsLimit = 1 << 20;
 constexpr std::int32_t kHighestPort = 65535;
-constexpr std::int32_t kLongestInterval = 24 * 60 * 60 * 1000;
 constexpr std::int32_t kInt32Lowest = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kInt32Highest = std::numeric_limits<std::int32_t>::max();
 
@@ -44,12 +47,6 @@ std::string quoted(std::string_view text) {
     if (text.size() <= kLongestShownArgument) return "'" + std::string(text) + "'";
     return "'" + std::string(text.substr(0, kLongestShownArgument)) + "...' (" + std::to_string(text.size()) +
            " characters)";
-}
-
-std::string refusal(std::string_view argument, std::string_view text, std::string_view problem,
-                    std::string_view accepted) {
-    return std::string(argument) + " " + quoted(text) + ": " + std::string(problem) +
-           "; accepted: " + std::string(accepted);
 }
 
 // from_chars takes no "+": one leading plus sign is read as a user means it.
@@ -106,6 +103,12 @@ std::string explain(const CLI::ParseError &error) {
 }
 
 }  // namespace
+
+std::string refusal(std::string_view argument, std::string_view text, std::string_view problem,
+                    std::string_view accepted) {
+    return std::string(argument) + " " + quoted(text) + ": " + std::string(problem) +
+           "; accepted: " + std::string(accepted);
+}
 
 bool read_whole_number(std::string_view argument, std::string_view text, std::int32_t lowest, std::int32_t highest,
                        std::int32_t &number, std::string &error) {
@@ -222,6 +225,9 @@ ParseOutcome parse_command_line(int argc, char **argv, Options &options, std::st
     auto *panel_library_option =
         panel->add_option("library,--library", panel_library, "Path of the driver library (as LIBRARY above)");
 
+    RecordArguments record_arguments;
+    add_record_command(app, record_arguments, max_text);
+
     const auto refuse = [&](const std::string &error) {
         text = error + "\n\n" + app.help();
         return ParseOutcome::bad_usage;
@@ -265,6 +271,29 @@ ParseOutcome parse_command_line(int argc, char **argv, Options &options, std::st
         options.panel.port = static_cast<std::uint16_t>(port);
         options.panel.open_browser = !no_browser;
         options.mode = Mode::panel;
+        return ParseOutcome::run;
+    }
+    if (record_arguments.command->parsed()) {
+        if (set_given || watch_requested || check_requested || options.json) {
+            return refuse(
+                "record: cannot be combined with --set, --watch, --check or --json; accepted: one mode per run");
+        }
+        if (record_arguments.library_option->count() > 0) {
+            if (library->count() > 0) {
+                return refuse(refusal("record LIBRARY", record_arguments.library, "a second library",
+                                      "one library, before or after record"));
+            }
+            if (record_arguments.library.empty()) {
+                return refuse(refusal("record LIBRARY", record_arguments.library, "an empty path",
+                                      "the path of a library, or none for the one beside the program"));
+            }
+            options.library = record_arguments.library;
+        }
+        if (!read_whole_number("--max", max_text, 0, kMaxChannelsLimit, options.max_channels, error) ||
+            !read_record_arguments(record_arguments, options.record, error)) {
+            return refuse(error);
+        }
+        options.mode = Mode::record;
         return ParseOutcome::run;
     }
     if (set_given && (watch_requested || check_requested)) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "tools/probe/library_calls.h"
+#include "tools/probe/record/record_settings.h"
 
 namespace redivu::probe {
 
@@ -21,8 +22,12 @@ enum ExitCode : int {
 
 inline constexpr std::int32_t kDefaultMaxChannels = 16;
 inline constexpr std::chrono::milliseconds kDefaultWatchInterval{100};
+// The most channels of each kind a view lists (--max), and the longest
+// interval between readings (--interval of --watch and record), in ms.
+inline constexpr std::int32_t kMaxChannelsLimit = 1 << 20;
+inline constexpr std::int32_t kLongestInterval = 24 * 60 * 60 * 1000;
 
-enum class Mode { view, watch, set, check, panel };
+enum class Mode { view, watch, set, check, panel, record };
 
 struct WatchSettings {
     std::chrono::milliseconds interval = kDefaultWatchInterval;
@@ -42,8 +47,9 @@ struct Options {
     bool json = false;
     bool allow_tray = false;
     WatchSettings watch;
-    WriteRequest write;  // --set
-    PanelOptions panel;  // the panel command
+    WriteRequest write;     // --set
+    PanelOptions panel;     // the panel command
+    RecordSettings record;  // the record command
 };
 
 enum class ParseOutcome {
@@ -53,6 +59,11 @@ enum class ParseOutcome {
 };
 
 ParseOutcome parse_command_line(int argc, char **argv, Options &options, std::string &text);
+
+// One line naming `argument` (its `text` quoted, cut short when very long),
+// what was wrong and what is accepted.
+std::string refusal(std::string_view argument, std::string_view text, std::string_view problem,
+                    std::string_view accepted);
 
 // Readers of the numbers a user types, exactly as the library takes them:
 // nothing is rounded, wrapped or clamped. Each returns false with `error` set

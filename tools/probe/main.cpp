@@ -12,6 +12,7 @@
 #include "tools/probe/export_check.h"
 #include "tools/probe/library_calls.h"
 #include "tools/probe/panel/panel.h"
+#include "tools/probe/record/record_command.h"
 #include "tools/probe/report.h"
 #include "tools/probe/system/os.h"
 #include "tools/probe/watch.h"
@@ -96,6 +97,8 @@ int run(const Options &options, ConsoleSession &console) {
             const PanelSettings settings{options.panel.port, options.panel.open_browser};
             return run_panel(family, shown_path, settings, console, std::cout, std::cerr);
         }
+        case Mode::record:
+            return record_inputs(family, shown_path, options.max_channels, options.record, console, std::cerr);
         case Mode::view:
         case Mode::check: break;
     }

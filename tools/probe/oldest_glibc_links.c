@@ -117,6 +117,20 @@ int __wrap_pthread_rwlock_rdlock(pthread_rwlock_t *lock) { return OLD(pthread_rw
 int __wrap_pthread_rwlock_wrlock(pthread_rwlock_t *lock) { return OLD(pthread_rwlock_wrlock)(lock); }
 int __wrap_pthread_rwlock_unlock(pthread_rwlock_t *lock) { return OLD(pthread_rwlock_unlock)(lock); }
 
+/* Threads, for the thread that syncs a recording to the disk (std::thread):
+ * before 2.34 in libpthread.so.0 too. */
+int OLD(pthread_create)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+int OLD(pthread_join)(pthread_t, void **);
+int OLD(pthread_detach)(pthread_t);
+BIND_OLD(pthread_create);
+BIND_OLD(pthread_join);
+BIND_OLD(pthread_detach);
+int __wrap_pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*run)(void *), void *argument) {
+    return OLD(pthread_create)(thread, attributes, run, argument);
+}
+int __wrap_pthread_join(pthread_t thread, void **result) { return OLD(pthread_join)(thread, result); }
+int __wrap_pthread_detach(pthread_t thread) { return OLD(pthread_detach)(thread); }
+
 /* File status, for std::filesystem and file streams: before 2.33 through
  * __xstat and its siblings, which take the layout version as first argument
  * (stat64 and the like on 32-bit ARM, where files are read with 64-bit sizes). */
@@ -125,16 +139,19 @@ int OLD(__lxstat)(int, const char *, struct stat *);
 int OLD(__xstat64)(int, const char *, struct stat64 *);
 int OLD(__lxstat64)(int, const char *, struct stat64 *);
 int OLD(__fxstat64)(int, int, struct stat64 *);
+int OLD(__fxstat)(int, int, struct stat *);
 BIND_OLD(__xstat);
 BIND_OLD(__lxstat);
 BIND_OLD(__xstat64);
 BIND_OLD(__lxstat64);
 BIND_OLD(__fxstat64);
+BIND_OLD(__fxstat);
 int __wrap_stat(const char *path, struct stat *status) { return OLD(__xstat)(STAT_VERSION, path, status); }
 int __wrap_lstat(const char *path, struct stat *status) { return OLD(__lxstat)(STAT_VERSION, path, status); }
 int __wrap_stat64(const char *path, struct stat64 *status) { return OLD(__xstat64)(STAT_VERSION, path, status); }
 int __wrap_lstat64(const char *path, struct stat64 *status) { return OLD(__lxstat64)(STAT_VERSION, path, status); }
 int __wrap_fstat64(int file, struct stat64 *status) { return OLD(__fxstat64)(STAT_VERSION, file, status); }
+int __wrap_fstat(int file, struct stat *status) { return OLD(__fxstat)(STAT_VERSION, file, status); }
 
 /* File descriptor flags, for the panel's sockets (Asio's non-blocking and
  * close-on-exec flags): 32-bit ARM's glibc 2.28 gave fcntl a new version. Its
