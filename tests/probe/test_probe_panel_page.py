@@ -16,6 +16,7 @@ import tempfile
 import time
 import unittest
 
+from selenium.common.exceptions import NoSuchElementException, TimeoutException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
@@ -71,8 +72,16 @@ class PanelPageTest(unittest.TestCase):
         return self.browser.find_element(By.ID, element_id).text
 
     def wait_for_text(self, element_id, expected):
-        self.wait.until(lambda _: self.text_of(element_id) == expected,
-                        f"#{element_id} never showed {expected!r} (last: {self.text_of(element_id)!r})")
+        # The element may not exist yet (a page just refreshed): the wait
+        # passes over that, and the failure message is only made on a failure.
+        try:
+            self.wait.until(lambda _: self.text_of(element_id) == expected)
+        except TimeoutException:
+            try:
+                last = repr(self.text_of(element_id))
+            except NoSuchElementException:
+                last = "no such element"
+            self.fail(f"#{element_id} never showed {expected!r} (last: {last})")
 
     def test_1_title_and_detail(self):
         title = expected_tables.text_bytes(self.tables["title"]).decode("cp1252")
