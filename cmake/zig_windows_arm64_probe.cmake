@@ -22,7 +22,7 @@ set(probe ${CMAKE_CURRENT_BINARY_DIR}/redivu-probe.exe)
 set(sources ${probe_core_sources} platform_windows.cpp main.cpp)
 list(TRANSFORM sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
 # The stack protector with the guard, failure and load configuration of the
-# other Windows files (README, "Hardening").
+# other Windows files (docs/hardening.md).
 list(APPEND sources ${PROJECT_SOURCE_DIR}/exports/windows/stack_cookie.cpp)
 set(definitions ${panel_definitions} ${panel_windows_definitions})
 list(TRANSFORM definitions PREPEND -D)

@@ -26,13 +26,13 @@ import macho_checks
 from readme_table import read_rows
 
 # The tables whose cells some checks read (the imports a file may have).
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "hardening.md")
 
 
 def versioned_library(target):
     """The row of `target`'s versioned shared object (its name carries the
     project's version)."""
-    return next(row.file for row in read_rows(README) if row.file.startswith(f"{target}/libredivu_syst_Kv.so."))
+    return next(row.file for row in read_rows(TABLES) if row.file.startswith(f"{target}/libredivu_syst_Kv.so."))
 
 
 LINUX_X86_64_LIBRARY = versioned_library("linux-x86_64")
@@ -230,8 +230,8 @@ ROWS = [
 
 
 def cell_text(name: str, column: str) -> str:
-    """The README's cell for the file and column, for the checks that read it."""
-    row = next(row for row in read_rows(README) if row.file == name)
+    """The hardening table's cell for the file and column, for the checks that read it."""
+    row = next(row for row in read_rows(TABLES) if row.file == name)
     return next(cell.text for cell in row.cells if cell.column == column)
 
 
