@@ -2,10 +2,10 @@
 # (cmake/install.cmake): a zip for each Windows target; a tar.gz and a Debian
 # packages for each Linux target (cmake/debian_packages.cmake). Names carry the
 # version and the platform:
-#   redivu_syst_Kv-1.0.0-win32.zip, redivu_syst_Kv-1.0.0-linux-x86_64.tar.gz,
-#   redivu_syst_Kv-1.0.0-macos.tar.gz (the universal macOS files),
-#   libredivu-syst-kv1_1.0.0_amd64.deb, libredivu-syst-kv-dev_1.0.0_amd64.deb,
-#   redivu-probe_1.0.0_amd64.deb
+#   redivu_syst_Kv-1.1.0-win32.zip, redivu_syst_Kv-1.1.0-linux-x86_64.tar.gz,
+#   redivu_syst_Kv-1.1.0-macos.tar.gz (the universal macOS files),
+#   libredivu-syst-kv1_1.1.0_amd64.deb, libredivu-syst-kv-dev_1.1.0_amd64.deb,
+#   redivu-probe_1.1.0_amd64.deb
 # A new Linux target (another preset with its toolchain) gets both Linux
 # packages named after its processor, with no change here as long as its
 # Debian architecture is in the table below.

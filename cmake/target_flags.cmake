@@ -10,7 +10,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Windows" AND CMAKE_SYSTEM_PROCESSOR STREQUAL "ARM
 endif()
 
 # The protections the compiler gives every object of a shipped file (the
-# library's and the probe's): README's "Hardening" table says what each file
+# library's and the probe's): docs/hardening.md says what each file
 # has, tests/files/hardening reads the files and holds them to it.
 #   - a stack protector on every function with an array or an address-taken
 #     local (the Caps Lock read lists a folder into a 4 KiB buffer on the
@@ -29,7 +29,7 @@ function(redivu_hardening_flags target)
     target_compile_options(${target} PRIVATE -Xclang -cfguard)
   endif()
   # Windows and macOS: the stack protector is what their checkers look for
-  # (README, "Hardening").
+  # (docs/hardening.md).
   if(WIN32 OR APPLE)
     return()
   endif()

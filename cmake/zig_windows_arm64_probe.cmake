@@ -23,7 +23,7 @@ set(sources ${probe_core_sources} system/os_windows.cpp main.cpp)
 list(APPEND sources ${record_windows_sources})
 list(TRANSFORM sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
 # The stack protector with the guard, failure and load configuration of the
-# other Windows files (README, "Hardening").
+# other Windows files (docs/hardening.md).
 list(APPEND sources ${PROJECT_SOURCE_DIR}/exports/windows/stack_cookie.cpp)
 set(definitions ${panel_definitions} ${panel_windows_definitions})
 list(TRANSFORM definitions PREPEND -D)

@@ -48,7 +48,7 @@ constexpr Product multiply_at_once(std::uint32_t a, std::uint32_t b_high, std::u
 #endif
 
 // The form this target computes with. (The proofs, run on a 64-bit target,
-// check that the two give the same products: tests/arithmetic_proofs.)
+// check that the two give the same products: tests/library/arithmetic_proofs.)
 constexpr Product multiply(std::uint32_t a, std::uint32_t b_high, std::uint32_t b_low) {
 #if defined(__SIZEOF_INT128__)
     return multiply_at_once(a, b_high, b_low);

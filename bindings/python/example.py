@@ -1,9 +1,7 @@
-# A Python caller: PYTHONPATH=bindings/python python3 example.py LIBRARY
-import sys
-
+# A Python caller. With a wheel installed: python3 example.py
 from redivu_syst_kv import Driver
 
-driver = Driver(sys.argv[1])
+driver = Driver()  # the library the wheel carries, else the one the system's loader finds
 print("title:", driver.title)
 for k, name in driver.channels("binary-in"):
     print(f"binary input {k} ({name}): {driver.read('binary-in', k)}")

@@ -1,4 +1,4 @@
-"""The four caller examples of the README: each is the very file the
+"""The four caller examples (README, docs/bindings.md): each is the very file the
 build compiles or runs, and its output is checked against the shared tables."""
 import os
 import re
@@ -64,7 +64,9 @@ class ExamplesTest(unittest.TestCase):
         ])
 
     def test_python_example(self):
-        lines = run([sys.executable, os.environ["REDIVU_PYTHON_EXAMPLE"], self.library])
+        # As written, with no path: the library the loader finds (LD_LIBRARY_PATH here).
+        lines = run([sys.executable, os.environ["REDIVU_PYTHON_EXAMPLE"]],
+                    LD_LIBRARY_PATH=os.path.dirname(self.library))
         self.assertEqual(lines[0], f"title: {self.title}")
         self.binary_input_lines(lines[1:-2])
         self.assertEqual(lines[-2:], [f"analog input {ANALOG_INPUT_SHOWN}: {self.analog_input!r}",
@@ -102,13 +104,18 @@ class ExamplesTest(unittest.TestCase):
             self.assertTrue(beside.stdout.startswith(f"title: {self.title}\n"), beside.stdout)
 
     def test_docs_show_the_tested_files(self):
-        with open(os.environ["REDIVU_CALLERS_DOC"], encoding="utf-8") as doc:
-            text = doc.read()
-        for variable in ("REDIVU_C_EXAMPLE_SOURCE", "REDIVU_PYTHON_EXAMPLE", "REDIVU_PASCAL_EXAMPLE_SOURCE",
-                         "REDIVU_DOTNET_EXAMPLE_SOURCE"):
-            with self.subTest(example=os.path.basename(os.environ[variable])):
-                with open(os.environ[variable], encoding="utf-8") as example:
-                    self.assertIn(example.read(), text)
+        # (page, the examples it shows word for word): the README's quick starts, and every binding in full.
+        pages = [("REDIVU_README", ("REDIVU_C_EXAMPLE_SOURCE", "REDIVU_PYTHON_EXAMPLE")),
+                 ("REDIVU_BINDINGS_DOC", ("REDIVU_C_EXAMPLE_SOURCE", "REDIVU_PYTHON_EXAMPLE",
+                                          "REDIVU_PASCAL_EXAMPLE_SOURCE", "REDIVU_DOTNET_EXAMPLE_SOURCE"))]
+        for page, variables in pages:
+            with open(os.environ[page], encoding="utf-8") as doc:
+                text = doc.read()
+            for variable in variables:
+                with self.subTest(page=os.path.basename(os.environ[page]),
+                                  example=os.path.basename(os.environ[variable])):
+                    with open(os.environ[variable], encoding="utf-8") as example:
+                        self.assertIn(example.read(), text)
 
 
 SHELL_BLOCK = re.compile(r"^```sh\n(.*?)^```", re.M | re.S)

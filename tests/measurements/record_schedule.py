@@ -13,7 +13,7 @@ as it arrives here, and its deadlines are i × interval after the first line.
     tests/measurements/record_schedule.py [--seconds 60] [--intervals 1,10,100] [--wine-interval 10]
 
 The Linux probe and library are taken from dist/linux-x86_64, the 64-bit
-Windows ones from dist/win64, run by the Wine of tests/wine/wine-env.sh
+Windows ones from dist/win64, run by the Wine of tests/hosts/wine/wine-env.sh
 (--wine-interval 0: none). REDIVU_WINE_HOME names a Wine folder of the run's
 own, where other programs ending the shared prefix's wineserver cannot cut it
 short."""
@@ -31,14 +31,14 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 LINUX = (os.path.join(ROOT, "dist/linux-x86_64/redivu-probe"), os.path.join(ROOT, "dist/linux-x86_64/libredivu_syst_Kv.so"))
 WIN64 = (os.path.join(ROOT, "dist/win64/redivu-probe.exe"), os.path.join(ROOT, "dist/win64/redivu_syst_Kv.dll"))
-WINE_ENV = os.path.join(ROOT, "tests/wine/wine-env.sh")
+WINE_ENV = os.path.join(ROOT, "tests/hosts/wine/wine-env.sh")
 MISSED = re.compile(r"(\d+) missed in")
 # How much longer than SECONDS a --watch run may go before it is cut.
 WATCH_ALLOWANCE = 2.0
 
 
 def wine_environment():
-    """The environment and loader tests/wine/wine-env.sh selects for win64."""
+    """The environment and loader tests/hosts/wine/wine-env.sh selects for win64."""
     dump = subprocess.run(["bash", "-c", f'. "{WINE_ENV}" && wine_select win64 && echo "$WINE_LOADER" && env -0'],
                           check=True, capture_output=True).stdout
     loader, environment = dump.split(b"\n", 1)

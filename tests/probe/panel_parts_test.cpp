@@ -317,8 +317,7 @@ TEST_F(PanelSiteTest, InputsAreReadAtMostOnceInTheShortestInterval) {
     const PanelResponse later = site.answer(get("api/inputs"));
     EXPECT_EQ(site.readings(), 2U);
     EXPECT_EQ(calls.reads, 4 * kPanelChannels);
-    EXPECT_NE(later.body.find(R"("analog_inputs":[0.0,1.5,3.0,4.5,6.0,7.5,9.0,10.5])"), std::string::npos)
-        << later.body;
+    EXPECT_NE(later.body.find(R"("analog-in":[0.0,1.5,3.0,4.5,6.0,7.5,9.0,10.5])"), std::string::npos) << later.body;
 }
 
 TEST_F(PanelSiteTest, TheApparatusListsEveryShownChannelWithItsNameInUtf8) {

@@ -105,6 +105,8 @@ TEST(NumberFormat, SpecialValuesAndArguments) {
 }
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// The parts of a write as a caller names them in its refusals.
+constexpr WriteArgumentNames kNames{"kind", "channel", "value"};
 
 struct WriteCase {
     const char *kind;
@@ -157,13 +159,16 @@ TEST(WriteRequest, ParsesKindChannelAndValue) {
         const WriteCase &c = cases[i];
         WriteRequest request{};
         std::string error;
-        const bool accepted = read_write_request(c.kind, c.channel, c.value, request, error);
+        const bool accepted = read_write_request(c.kind, c.channel, c.value, kNames, request, error);
         SCOPED_TRACE("row " + std::to_string(i) + ": " + c.kind + " " + c.channel + " " + c.value);
         ASSERT_EQ(accepted, c.accepted) << error;
         if (!accepted) {
             // One line that names the argument.
             EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-            EXPECT_EQ(error.rfind("--set ", 0), 0u) << error;
+            EXPECT_TRUE(error.rfind(std::string(kNames.kind) + " '", 0) == 0 ||
+                        error.rfind(std::string(kNames.channel) + " '", 0) == 0 ||
+                        error.rfind(std::string(kNames.value) + " '", 0) == 0)
+                << error;
             EXPECT_NE(error.find("accepted: "), std::string::npos) << error;
             continue;
         }
@@ -183,7 +188,7 @@ TEST(WriteRequest, NotANumberSpellingsGiveANaN) {
     for (const char *text : {"nan", "NaN", "NAN", "-nan"}) {
         WriteRequest request{};
         std::string error;
-        ASSERT_TRUE(read_write_request("analog-out", "1", text, request, error)) << text << ": " << error;
+        ASSERT_TRUE(read_write_request("analog-out", "1", text, kNames, request, error)) << text << ": " << error;
         EXPECT_TRUE(std::isnan(request.analog_value)) << text;
     }
 }
@@ -270,11 +275,14 @@ TEST(CommandLine, ModesAndMistakes) {
         EXPECT_EQ(outcome, c.outcome) << text;
         if (outcome == ParseOutcome::run) {
             EXPECT_EQ(options.mode, c.mode);
+        } else if (outcome == ParseOutcome::bad_usage) {
+            // One line saying what was wrong, then one line saying where the help is.
+            const std::size_t end = text.find('\n');
+            ASSERT_NE(end, std::string::npos) << text;
+            EXPECT_NE(text.find("; accepted: "), std::string::npos) << text;
+            EXPECT_LT(text.find("; accepted: "), end) << text;
+            EXPECT_EQ(text.substr(end), "\nTry 'redivu-probe --help'.\n") << text;
         } else {
-            // One line saying what was wrong, then the usage.
-            if (outcome == ParseOutcome::bad_usage) {
-                EXPECT_NE(text.find("\n\nredivu-probe: loads"), std::string::npos) << text;
-            }
             EXPECT_NE(text.find("Usage"), std::string::npos) << text;
         }
     }

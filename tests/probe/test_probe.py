@@ -8,6 +8,7 @@ import re
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -34,6 +35,15 @@ PROCESS_TIMEOUT = 20
 def probe(*arguments, library=None):
     command = [os.environ["REDIVU_PROBE"]] + ([library] if library else []) + list(arguments)
     return subprocess.run(command, capture_output=True, timeout=PROCESS_TIMEOUT)
+
+
+def probe_processor():
+    """The processor the probe is built for, as its ELF header gives it."""
+    with open(os.environ["REDIVU_PROBE"], "rb") as program:
+        header = program.read(52)
+    machine = struct.unpack_from("<H", header, 18)[0]
+    hard_float = machine == 40 and struct.unpack_from("<I", header, 36)[0] & 0x400
+    return {62: "x86_64", 183: "aarch64", 243: "riscv64", 40: "armhf" if hard_float else "armel"}[machine]
 
 
 def as_int32(n):
@@ -87,9 +97,11 @@ class ProbeTest(TrayLogMixin, unittest.TestCase):
         run = probe("--json", library=self.recording)
         self.assertEqual(run.returncode, EXIT_SUCCESS, run.stderr)
         view = json.loads(run.stdout)
-        keys = {"analog-in": "analog_inputs", "analog-out": "analog_outputs", "binary-in": "binary_inputs",
-                "binary-out": "binary_outputs"}
-        for kind, key in keys.items():
+        # Each kind under its own name, as the command line and the bindings call it.
+        self.assertEqual(sorted(key for key in view if key not in ("library", "title", "detail")),
+                         ["analog-in", "analog-out", "binary-in", "binary-out"])
+        for kind in ("analog-in", "analog-out", "binary-in", "binary-out"):
+            key = kind
             with self.subTest(kind=kind):
                 self.assertEqual([(row["channel"], row["name"]) for row in view[key]], self.named(kind))
                 if kind in self.recorded_inputs:
@@ -109,10 +121,10 @@ class ProbeTest(TrayLogMixin, unittest.TestCase):
         for limit in (0, 1, 2):
             with self.subTest(max=limit):
                 view = json.loads(probe("--json", "--max", str(limit), library=self.library).stdout)
-                for key in ("analog_inputs", "analog_outputs", "binary_inputs", "binary_outputs"):
+                for key in ("analog-in", "analog-out", "binary-in", "binary-out"):
                     self.assertEqual([row["channel"] for row in view[key]],
                                      list(range(min(limit, len(view[key]) if limit else 0))))
-                self.assertEqual(len(view["analog_inputs"]), min(limit, len(self.named("analog-in"))))
+                self.assertEqual(len(view["analog-in"]), min(limit, len(self.named("analog-in"))))
 
     def test_default_library_is_the_one_beside_the_program(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -123,7 +135,7 @@ class ProbeTest(TrayLogMixin, unittest.TestCase):
             self.assertEqual(run.returncode, EXIT_SUCCESS, run.stderr)
             view = json.loads(run.stdout)
             self.assertEqual(view["library"], os.path.join(folder, "libredivu_syst_Kv.so"))
-            self.assertEqual(view["analog_inputs"][0]["value"], self.recorded_inputs["analog-in"][0])
+            self.assertEqual(view["analog-in"][0]["value"], self.recorded_inputs["analog-in"][0])
 
     # --set --------------------------------------------------------------
 
@@ -141,7 +153,11 @@ class ProbeTest(TrayLogMixin, unittest.TestCase):
                 self.assertEqual(written["channel"], channel)
                 self.assertEqual(written["function"], "stdsad" if kind == "analog-out" else "stdsb")
                 text = probe("--set", kind, str(channel), value, library=self.recording).stdout.decode("utf-8")
-                self.assertRegex(text.strip(), rf"^{kind} {channel} \(.*\) <- {re.escape(value)}: \w+ returned ")
+                # The channel's name in brackets, or the mark of an unnamed channel the panel shows too.
+                name = dict(self.named(kind)).get(channel)
+                shown = f"({name})" if name else "(no name)"
+                self.assertTrue(text.startswith(f"{kind} {channel} {shown} <- {value}: "), text)
+                self.assertRegex(text.strip(), r": \w+ returned ")
         self.assertEqual(self.tray_commands(), [])
 
     def test_set_on_output_zero_drives_the_tray_when_asked(self):
@@ -243,13 +259,64 @@ class ProbeTest(TrayLogMixin, unittest.TestCase):
                     self.assertIn(reason, message)
                     self.assertEqual(run.stdout, b"")
 
-    def test_bad_arguments_print_the_usage(self):
+    def test_a_library_of_another_processor_or_system_is_named_so(self):
+        # Each file holds only its header: what the probe reads to say what it is.
+        # s390x: a processor no build of the probe is for, whatever this one's.
+        elf_s390x = b"\x7fELF\x02\x02\x01\x00" + bytes(8) + struct.pack(">HH", 3, 22) + bytes(44)
+        dos = bytearray(b"MZ" + bytes(0x7E))
+        dos[0x3C:0x40] = struct.pack("<I", 0x80)
+        pe_x86 = bytes(dos) + b"PE\x00\x00" + struct.pack("<H", 0x14C) + bytes(16) + struct.pack("<H", 0x2102)
+        universal = struct.pack(">II", 0xCAFEBABE, 2) + struct.pack(">iiIII", 0x01000007, 3, 4096, 0, 12) + \
+            struct.pack(">iiIII", 0x0100000C, 0, 8192, 0, 14)
+        processor = probe_processor()
+        this_probe = f"this probe is {processor} Linux: use dist/linux-{processor}/libredivu_syst_Kv.so"
+        rows = [("libredivu_syst_Kv.so", elf_s390x, "it is an s390x Linux library"),
+                ("redivu_syst_Kv.dll", pe_x86, "it is an x86 Windows library"),
+                ("libredivu_syst_Kv.dylib", universal, "it is a macOS file for x86_64 and arm64")]
+        with tempfile.TemporaryDirectory() as folder:
+            for name, header, what in rows:
+                path = os.path.join(folder, name)
+                with open(path, "wb") as file:
+                    file.write(header)
+                with self.subTest(file=name):
+                    run = probe(library=path)
+                    self.assertEqual(run.returncode, EXIT_NOT_LOADED)
+                    self.assertEqual(run.stderr.decode("utf-8"), f"redivu-probe: cannot load {path}: {what}; {this_probe}\n")
+                    self.assertEqual(run.stdout, b"")
+
+    def test_no_library_found_names_every_place_looked_in_order(self):
+        with tempfile.TemporaryDirectory() as folder:
+            alone = os.path.join(folder, "bin")
+            os.mkdir(alone)
+            shutil.copy(os.environ["REDIVU_PROBE"], alone)
+            run = subprocess.run([os.path.join(alone, "redivu-probe")], capture_output=True, cwd="/",
+                                 timeout=PROCESS_TIMEOUT)
+            installed = os.path.join(folder, os.environ["REDIVU_INSTALLED_LIBDIR"])
+            self.assertEqual(run.returncode, EXIT_NOT_LOADED)
+            self.assertEqual(run.stderr.decode("utf-8").splitlines(), [
+                "redivu-probe: no driver library found; looked for, in this order:",
+                f"  {alone}/libredivu_syst_Kv.so",
+                f"  {installed}/libredivu_syst_Kv.so",
+                f"  {installed}/libredivu_syst_Kv.so.1",
+                "Give its path: redivu-probe LIBRARY"])
+            # The first place that holds it is the one loaded, later ones unlooked at.
+            os.makedirs(installed)
+            shutil.copy(self.recording, os.path.join(installed, "libredivu_syst_Kv.so.1"))
+            run = subprocess.run([os.path.join(alone, "redivu-probe"), "--json"], capture_output=True, cwd="/",
+                                 timeout=PROCESS_TIMEOUT)
+            self.assertEqual(run.returncode, EXIT_SUCCESS, run.stderr)
+            self.assertEqual(json.loads(run.stdout)["library"], f"{installed}/libredivu_syst_Kv.so.1")
+
+    def test_bad_arguments_say_where_the_help_is(self):
         for arguments in (["--bogus"], ["--allow-tray"], ["--watch", "--check"], ["--max", "x"]):
             with self.subTest(arguments=arguments):
                 run = probe(*arguments, library=self.library)
                 self.assertEqual(run.returncode, EXIT_USAGE)
-                self.assertIn(b"Usage", run.stderr)
-                self.assertIn(b"Exit status", run.stderr)
+                lines = run.stderr.decode("utf-8").splitlines()
+                self.assertEqual(len(lines), 2, lines)
+                self.assertRegex(lines[0], r"^redivu-probe: .*; accepted: ")
+                self.assertEqual(lines[1], "Try 'redivu-probe --help'.")
+                self.assertEqual(run.stdout, b"")
         help_run = probe("--help")
         self.assertEqual(help_run.returncode, EXIT_SUCCESS)
         self.assertIn(b"Exit status", help_run.stdout)
@@ -274,9 +341,9 @@ class ProbeTest(TrayLogMixin, unittest.TestCase):
         self.assertEqual(len(lines), 2)
         for line in lines:
             values = json.loads(line)
-            self.assertEqual(values["analog_inputs"],
+            self.assertEqual(values["analog-in"],
                              [v for _, v in sorted(self.recorded_inputs["analog-in"].items())])
-            self.assertEqual(values["binary_inputs"],
+            self.assertEqual(values["binary-in"],
                              [v for _, v in sorted(self.recorded_inputs["binary-in"].items())])
 
     def test_watch_waits_the_interval(self):
@@ -287,7 +354,7 @@ class ProbeTest(TrayLogMixin, unittest.TestCase):
 
     def test_watch_values_change_on_the_live_library(self):
         run = probe("--watch", "--count", "3", "--interval", "30", "--json", library=self.library)
-        ticks = [json.loads(line)["analog_inputs"][0] for line in run.stdout.decode("utf-8").splitlines()]
+        ticks = [json.loads(line)["analog-in"][0] for line in run.stdout.decode("utf-8").splitlines()]
         self.assertEqual(len(ticks), 3)
         self.assertLess(ticks[0], ticks[2])
 

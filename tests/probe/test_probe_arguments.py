@@ -20,6 +20,7 @@ from tray_log import TrayLogMixin
 EXIT_SUCCESS, EXIT_FAILURE, EXIT_USAGE, EXIT_NOT_LOADED, EXIT_MISSING = 0, 1, 2, 3, 4
 PROCESS_TIMEOUT = 120
 PROGRAM = "redivu-probe: "
+HELP_HINT = "Try 'redivu-probe --help'."
 INT32 = "a whole number from -2147483648 to 2147483647"
 DOUBLE = ("a decimal number such as 2.5, -0 or 1e308 (magnitudes from 4.9e-324 to 1.7976931348623157e308), "
           "nan, inf, -inf or Infinity")
@@ -167,8 +168,8 @@ class ProbeArgumentsTest(TrayLogMixin, unittest.TestCase):
             self.assertEqual(first, PROGRAM + expected, shown)
         self.assertEqual(out, "", shown)
         if status == EXIT_USAGE:
-            # The one line, then the usage that the exit status promises.
-            self.assertTrue(err.split("\n", 2)[1:2] == [""] and "Usage: redivu-probe" in err, f"{shown}: {err!r}")
+            # The one line, then the one hint, and nothing else.
+            self.assertEqual(err.split("\n")[1:], [HELP_HINT, ""], shown)
 
     def test_refused_arguments(self):
         for index, (arguments, status, expected) in enumerate(REFUSED):

@@ -121,6 +121,15 @@ class PanelPageTest(unittest.TestCase):
         # gettickcount: milliseconds, rising.
         self.assertGreater(later[-1], first[-1])
 
+    def test_4_an_unnamed_channel_says_so_as_the_probe_does(self):
+        self.wait_for_text("title", "titre Brizane")
+        # Channel 2 of each kind has no name in this library.
+        shown = [self.browser.find_element(By.CSS_SELECTOR, "#binary-in-2 .label").text,
+                 self.output_row("analog-out", 2).find_element(By.CSS_SELECTOR, ".name").text,
+                 self.output_row("binary-out", 2).find_element(By.CSS_SELECTOR, ".name").text]
+        print(f"unnamed channels: {shown!r}")
+        self.assertEqual(shown, ["2 (no name)", "(no name)", "(no name)"])
+
     def test_4_binary_input_1_is_lit_and_2_dark(self):
         # Binary input 1 of this library reads 1; 2 (unnamed) reads 0.
         self.wait.until(lambda _: self.browser.find_element(By.CSS_SELECTOR, "#binary-in-1 .state").text == "1",

@@ -167,14 +167,25 @@ class PanelSecurityTest(TrayLogMixin, unittest.TestCase):
 
     def test_writes_the_library_cannot_take_are_refused_unsent(self):
         host, write = self.panel.host, self.panel.path("api/write")
-        bodies = ['{"kind": "binary-out", "channel": "2147483648", "value": "1"}',
-                  '{"kind": "binary-out", "channel": "0", "value": "1.0"}',
-                  '{"kind": "analog-out", "channel": "0", "value": "1e400"}',
-                  '{"kind": "analog-out", "channel": "0", "value": "abc"}',
-                  '{"kind": "analog-in", "channel": "0", "value": "1"}',
-                  '{"kind": "binary-out", "channel": 0, "value": 1}', "not json", "{}"]
+        # (body, how the answer begins): each field named as the page names it.
+        bodies = [('{"kind": "binary-out", "channel": "2147483648", "value": "1"}', "channel '2147483648': out of range"),
+                  ('{"kind": "binary-out", "channel": "0", "value": "1.0"}', "value '1.0': not a whole number"),
+                  ('{"kind": "analog-out", "channel": "0", "value": "1e400"}',
+                   "value '1e400': out of the range of a double"),
+                  ('{"kind": "analog-out", "channel": "0", "value": "abc"}', "value 'abc': not a number"),
+                  ('{"kind": "analog-in", "channel": "0", "value": "1"}', "kind 'analog-in': not an output kind"),
+                  ('{"kind": "binary-out", "channel": 0, "value": 1}', "expected {"), ("not json", "expected {"),
+                  ("{}", "expected {")]
         self.check_rows([(request("POST", write, host, [f"Origin: {self.origin}"], body.encode()), 400)
-                         for body in bodies])
+                         for body, _ in bodies])
+        for index, (body, words) in enumerate(bodies):
+            _, answer = exchange(self.panel.port, request("POST", write, host, [f"Origin: {self.origin}"],
+                                                          body.encode()))
+            text = answer.split(b"\r\n\r\n", 1)[-1].decode("utf-8")
+            with self.subTest(row=index, body=body):
+                self.assertTrue(text.startswith(words), text)
+                self.assertNotIn("--set", text)
+        self.assertEqual(self.tray_commands(), [])
 
     def test_only_the_panels_own_files_are_served(self):
         host, token = self.panel.host, self.panel.token

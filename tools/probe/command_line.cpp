@@ -21,7 +21,7 @@ constexpr char kFooter[] =
     "Exit status:\n"
     "  0  success\n"
     "  1  unexpected failure, e.g. the output could not be written\n"
-    "  2  bad arguments (one line names the argument, then the usage is printed)\n"
+    "  2  bad arguments (one line names the argument and what is accepted)\n"
     "  3  the library could not be loaded (its path and the system's reason are printed)\n"
     "  4  the library lacks exports (their names are printed)\n"
     "\n"
@@ -31,6 +31,12 @@ constexpr char kFooter[] =
     "\n"
     "redivu-probe record [OPTIONS] [LIBRARY] reads the inputs on a fixed schedule into CSV\n"
     "or JSON Lines (redivu-probe record --help lists its options); Ctrl-C stops it.";
+
+// Said after every refusal, on its own line.
+constexpr char kHelpHint[] = "Try 'redivu-probe --help'.";
+
+// What --set's three arguments are called in its refusals.
+constexpr WriteArgumentNames kSetArgumentNames{"--set KIND", "--set CHANNEL", "--set VALUE"};
 
 constexpr std::string_view kSetOption = "--set";
 constexpr std::string_view kEndOfOptions = "--";
@@ -102,6 +108,17 @@ std::string explain(const CLI::ParseError &error) {
     return std::string(error.what()) + "; accepted: " + std::string(accepted);
 }
 
+// The help as a user reads it: each option with the name of its value, and
+// nothing else after it (the ranges, defaults and companions are in each
+// option's own description).
+class HelpFormatter : public CLI::Formatter {
+public:
+    std::string make_option_opts(const CLI::Option *option) const override {
+        if (option->get_type_size() == 0) return {};
+        return " " + option->get_type_name();
+    }
+};
+
 }  // namespace
 
 std::string refusal(std::string_view argument, std::string_view text, std::string_view problem,
@@ -151,20 +168,20 @@ bool read_double(std::string_view argument, std::string_view text, double &numbe
     return true;
 }
 
-bool read_write_request(std::string_view kind, std::string_view channel, std::string_view value, WriteRequest &request,
-                        std::string &error) {
+bool read_write_request(std::string_view kind, std::string_view channel, std::string_view value,
+                        const WriteArgumentNames &names, WriteRequest &request, std::string &error) {
     request.kind = find_channel_kind(kind);
     if (request.kind == nullptr || request.kind->is_input) {
-        error = refusal("--set KIND", kind, request.kind == nullptr ? "not a channel kind" : "not an output kind",
+        error = refusal(names.kind, kind, request.kind == nullptr ? "not a channel kind" : "not an output kind",
                         "analog-out or binary-out");
         return false;
     }
-    if (!read_whole_number("--set CHANNEL", channel, kInt32Lowest, kInt32Highest, request.channel, error)) {
+    if (!read_whole_number(names.channel, channel, kInt32Lowest, kInt32Highest, request.channel, error)) {
         return false;
     }
-    const bool value_read = request.kind->is_analog ? read_double("--set VALUE", value, request.analog_value, error)
-                                                    : read_whole_number("--set VALUE", value, kInt32Lowest,
-                                                                        kInt32Highest, request.binary_value, error);
+    const bool value_read = request.kind->is_analog ? read_double(names.value, value, request.analog_value, error)
+                                                    : read_whole_number(names.value, value, kInt32Lowest, kInt32Highest,
+                                                                        request.binary_value, error);
     if (!value_read) return false;
     request.value_text = value;
     return true;
@@ -176,60 +193,62 @@ ParseOutcome parse_command_line(int argc, char **argv, Options &options, std::st
     // A path such as /home/me/redivu_syst_Kv.dll is a path on every system,
     // not a Windows-style option (CLI11's default on Windows).
     app.allow_windows_style_options(false);
+    app.formatter(std::make_shared<HelpFormatter>());
 
     auto *library =
-        app.add_option("library", options.library, "Path of the driver library (default: the one beside this program)");
+        app.add_option("LIBRARY", options.library, "Path of the driver library (default: the one beside this program)")
+            ->type_name("");
     std::string max_text = std::to_string(options.max_channels);
-    app.add_option("--max", max_text, "List at most N channels of each kind (0 to 1048576)")
-        ->type_name("N")
-        ->capture_default_str();
+    app.add_option("--max", max_text, "List at most N channels of each kind (0 to 1048576; 16 by default)")
+        ->type_name("N");
     app.add_flag("--json", options.json, "Print JSON for scripts instead of text");
 
     bool watch_requested = false;
     auto *watch = app.add_flag("--watch", watch_requested, "Refresh the input values until Ctrl-C");
     std::string interval_text = std::to_string(options.watch.interval.count());
-    app.add_option("--interval", interval_text, "Milliseconds between refreshes of --watch (1 to 86400000)")
+    app.add_option("--interval", interval_text,
+                   "With --watch: milliseconds between refreshes (1 to 86400000; 100 by default)")
         ->type_name("MS")
-        ->capture_default_str()
         ->needs(watch);
     std::string count_text = std::to_string(options.watch.refreshes);
-    app.add_option("--count", count_text, "Stop --watch after N refreshes (0: never; up to 2147483647)")
+    app.add_option("--count", count_text,
+                   "With --watch: stop after N refreshes (0, the default: never; up to 2147483647)")
         ->type_name("N")
-        ->capture_default_str()
         ->needs(watch);
 
-    // Listed for the help only: split_set_arguments takes --set off first.
+    // Listed for the help only: split_set_arguments takes --set and its three
+    // arguments off first.
+    std::string set_listed;
     std::vector<std::string> set_arguments;
-    app.add_option(std::string(kSetOption), set_arguments,
+    app.add_option(std::string(kSetOption), set_listed,
                    "Write VALUE to output CHANNEL of KIND (analog-out or binary-out) "
                    "and print what the library returned")
-        ->type_name("KIND CHANNEL VALUE")
-        ->expected(kSetArgumentCount);
+        ->type_name("KIND CHANNEL VALUE");
 
     bool check_requested = false;
     auto *check =
         app.add_flag("--check", check_requested, "Look up all 44 exports and call each once with a harmless argument");
     app.add_flag("--allow-tray", options.allow_tray,
-                 "Let --check write output 0 of both kinds (it drives the CD tray: value 0 closes it)")
+                 "With --check: let it write output 0 of both kinds (it drives the CD tray: value 0 closes it)")
         ->needs(check);
     watch->excludes(check);
 
     auto *panel = app.add_subcommand("panel", "Serve the apparatus as a page in the browser, until Ctrl-C");
     std::string port_text = std::to_string(options.panel.port);
-    panel->add_option("--port", port_text, "Port on 127.0.0.1 and ::1 (0: a free one; up to 65535)")
-        ->type_name("N")
-        ->capture_default_str();
+    panel->add_option("--port", port_text, "Port on 127.0.0.1 and ::1 (0, the default: a free one; up to 65535)")
+        ->type_name("N");
     bool no_browser = false;
     panel->add_flag("--no-browser", no_browser, "Print the address only, open no browser");
     std::string panel_library;
     auto *panel_library_option =
-        panel->add_option("library,--library", panel_library, "Path of the driver library (as LIBRARY above)");
+        panel->add_option("LIBRARY,--library", panel_library, "Path of the driver library (as LIBRARY above)")
+            ->type_name("PATH");
 
     RecordArguments record_arguments;
     add_record_command(app, record_arguments, max_text);
 
     const auto refuse = [&](const std::string &error) {
-        text = error + "\n\n" + app.help();
+        text = error + "\n" + kHelpHint + "\n";
         return ParseOutcome::bad_usage;
     };
 
@@ -305,7 +324,8 @@ ParseOutcome parse_command_line(int argc, char **argv, Options &options, std::st
         !read_whole_number("--count", count_text, 0, kInt32Highest, options.watch.refreshes, error)) {
         return refuse(error);
     }
-    if (set_given && !read_write_request(set_arguments[0], set_arguments[1], set_arguments[2], options.write, error)) {
+    if (set_given && !read_write_request(set_arguments[0], set_arguments[1], set_arguments[2], kSetArgumentNames,
+                                         options.write, error)) {
         return refuse(error);
     }
 

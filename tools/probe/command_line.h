@@ -15,7 +15,7 @@ namespace redivu::probe {
 enum ExitCode : int {
     kExitSuccess = 0,
     kExitFailure = 1,           // anything unexpected, e.g. output could not be written
-    kExitUsage = 2,             // bad arguments: one line says which and why, then the usage
+    kExitUsage = 2,             // bad arguments: one line says which and why, then where the help is
     kExitLibraryNotLoaded = 3,  // the system refused to load the library
     kExitExportsMissing = 4,    // the library lacks exports the request needs
 };
@@ -55,7 +55,7 @@ struct Options {
 enum class ParseOutcome {
     run,        // `options` is filled in
     show_help,  // `text` is the help
-    bad_usage,  // `text` is one line naming the argument and what is accepted, then the usage
+    bad_usage,  // `text` is one line naming the argument and what is accepted, then where the help is
 };
 
 ParseOutcome parse_command_line(int argc, char **argv, Options &options, std::string &text);
@@ -73,8 +73,17 @@ bool read_whole_number(std::string_view argument, std::string_view text, std::in
 // Any double: decimal or exponent notation, nan, inf, -inf, Infinity, -0.
 bool read_double(std::string_view argument, std::string_view text, double &number, std::string &error);
 
-// KIND CHANNEL VALUE of --set.
-bool read_write_request(std::string_view kind, std::string_view channel, std::string_view value, WriteRequest &request,
-                        std::string &error);
+// What the three parts of a write are called where they were typed: the
+// command line's "--set VALUE", the panel's "value".
+struct WriteArgumentNames {
+    std::string_view kind;
+    std::string_view channel;
+    std::string_view value;
+};
+
+// The KIND CHANNEL VALUE of a write (--set, or a write from the panel's page),
+// each refusal naming the part as `names` calls it.
+bool read_write_request(std::string_view kind, std::string_view channel, std::string_view value,
+                        const WriteArgumentNames &names, WriteRequest &request, std::string &error);
 
 }  // namespace redivu::probe

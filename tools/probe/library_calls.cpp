@@ -8,10 +8,10 @@ namespace redivu::probe {
 namespace {
 
 constexpr ChannelKindInfo kChannelKinds[] = {
-    {ChannelKind::analog_input, "analog-in", "Analog inputs", "analog_inputs", true, true},
-    {ChannelKind::analog_output, "analog-out", "Analog outputs", "analog_outputs", false, true},
-    {ChannelKind::binary_input, "binary-in", "Binary inputs", "binary_inputs", true, false},
-    {ChannelKind::binary_output, "binary-out", "Binary outputs", "binary_outputs", false, false},
+    {ChannelKind::analog_input, "analog-in", "Analog inputs", true, true},
+    {ChannelKind::analog_output, "analog-out", "Analog outputs", false, true},
+    {ChannelKind::binary_input, "binary-in", "Binary inputs", true, false},
+    {ChannelKind::binary_output, "binary-out", "Binary outputs", false, false},
 };
 
 template <typename Function>

@@ -19,12 +19,16 @@ enum class ChannelKind { analog_input, analog_output, binary_input, binary_outpu
 
 struct ChannelKindInfo {
     ChannelKind kind;
-    std::string_view option_name;  // on the command line: analog-in, ...
-    std::string_view heading;      // above its table
-    std::string_view json_key;     // in --json output
+    // analog-in, ...: the one name of the kind, on the command line, as the
+    // keys and "kind" of --json, in the panel and in the Python binding
+    std::string_view option_name;
+    std::string_view heading;  // above its table
     bool is_input;
     bool is_analog;
 };
+
+// What a channel without a name is shown as, in the probe's lines and in the panel.
+inline constexpr std::string_view kUnnamedChannel = "(no name)";
 
 // In the order the default view shows them.
 std::span<const ChannelKindInfo> channel_kinds();

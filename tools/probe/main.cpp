@@ -1,16 +1,19 @@
 // redivu-probe: a small console host for redivu_syst_Kv driver libraries.
 // It loads the library by path at run time, as a measurement host does, so it
 // shows what any host would see.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/probe/command_line.h"
 #include "tools/probe/export_check.h"
 #include "tools/probe/library_calls.h"
+#include "tools/probe/library_file.h"
 #include "tools/probe/panel/panel.h"
 #include "tools/probe/record/record_command.h"
 #include "tools/probe/report.h"
@@ -26,29 +29,52 @@ void print_lines(const std::vector<std::string> &lines) {
     for (const std::string &line : lines) std::cout << line << '\n';
 }
 
-// The library beside the program (dist/, Windows installs), else the one in the
-// library folder of the installed tree the program is in (bin/../lib), by its
-// plain name or, where only the runtime files are installed, by its SONAME.
-std::filesystem::path default_library() {
-    const std::filesystem::path beside = executable_directory() / default_library_file_name();
-    std::error_code error;
-    if (std::filesystem::exists(beside, error)) return beside;
+// Where the library is looked for when no LIBRARY is given, in this order:
+// beside the program (dist/, Windows installs), then in the library folder of
+// the installed tree the program is in (bin/../lib), by its plain name or,
+// where only the runtime files are installed, by its SONAME.
+std::vector<std::filesystem::path> default_library_places() {
+    std::vector<std::filesystem::path> places{executable_directory() / default_library_file_name()};
     const std::filesystem::path installed = executable_directory() / REDIVU_INSTALLED_LIBRARY_FOLDER;
+    places.push_back(installed / default_library_file_name());
 #ifdef REDIVU_INSTALLED_LIBRARY_SONAME
-    if (!std::filesystem::exists(installed / default_library_file_name(), error) &&
-        std::filesystem::exists(installed / REDIVU_INSTALLED_LIBRARY_SONAME, error)) {
-        return installed / REDIVU_INSTALLED_LIBRARY_SONAME;
-    }
+    places.push_back(installed / REDIVU_INSTALLED_LIBRARY_SONAME);
 #endif
-    return installed / default_library_file_name();
+    for (std::filesystem::path &place : places) place = place.lexically_normal();
+    // On Windows the installed folder is the program's own: one place, not two.
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    return places;
 }
 
-std::filesystem::path library_path(const Options &options) {
-    const std::filesystem::path chosen = options.library.empty() ? default_library() : path_from_utf8(options.library);
-    // Absolute, so that a bare file name is never looked up in system folders.
+// Absolute, so that a bare file name is never looked up in system folders.
+std::filesystem::path absolute_path(const std::filesystem::path &chosen) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(chosen, error);
     return error ? chosen : absolute.lexically_normal();
+}
+
+// The library to load: the one given, else the first of the default places
+// that exists; null after saying where it looked when there is none.
+std::optional<std::filesystem::path> library_path(const Options &options) {
+    if (!options.library.empty()) return absolute_path(path_from_utf8(options.library));
+    const std::vector<std::filesystem::path> places = default_library_places();
+    std::error_code error;
+    for (const std::filesystem::path &place : places) {
+        if (std::filesystem::exists(place, error)) return absolute_path(place);
+    }
+    std::cerr << kProgram << ": no driver library found; looked for, in this order:\n";
+    for (const std::filesystem::path &place : places) std::cerr << "  " << utf8_from_path(place) << '\n';
+    std::cerr << "Give its path: " << kProgram << " LIBRARY\n";
+    return std::nullopt;
+}
+
+// What the system says when a library does not load, unless its header
+// shows it is one of another processor or system: then that.
+std::string load_failure(const std::filesystem::path &path, const std::string &system_reason) {
+    const std::optional<FileIdentity> identity = identify_file(path);
+    if (!identity) return system_reason;
+    const std::string foreign = foreign_file_reason(*identity, this_probe(), default_library_file_name());
+    return foreign.empty() ? system_reason : foreign;
 }
 
 int report_missing(const std::string &library, const std::vector<std::string> &missing) {
@@ -69,12 +95,14 @@ int run_check_mode(const DynamicLibrary &library, const std::string &path, const
 }
 
 int run(const Options &options, ConsoleSession &console) {
-    const std::filesystem::path path = library_path(options);
+    const std::optional<std::filesystem::path> found = library_path(options);
+    if (!found) return kExitLibraryNotLoaded;
+    const std::filesystem::path &path = *found;
     const std::string shown_path = utf8_from_path(path);
     std::string reason;
     const auto library = DynamicLibrary::open(path, reason);
     if (!library) {
-        std::cerr << kProgram << ": cannot load " << shown_path << ": " << reason << '\n';
+        std::cerr << kProgram << ": cannot load " << shown_path << ": " << load_failure(path, reason) << '\n';
         return kExitLibraryNotLoaded;
     }
     if (options.mode == Mode::check) return run_check_mode(*library, shown_path, options);

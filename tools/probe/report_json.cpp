@@ -48,7 +48,7 @@ std::string json_view(const Snapshot &snapshot) {
             if (table.kind->is_input) entry["value"] = value_json(*table.kind, row.value);
             rows.push_back(std::move(entry));
         }
-        document[std::string(table.kind->json_key)] = std::move(rows);
+        document[std::string(table.kind->option_name)] = std::move(rows);
     }
     return written(document);
 }
@@ -84,7 +84,7 @@ std::string json_inputs_line(const Snapshot &snapshot) {
         if (!table.kind->is_input) continue;
         json values = json::array();
         for (const ChannelRow &row : table.rows) values.push_back(value_json(*table.kind, row.value));
-        document[std::string(table.kind->json_key)] = std::move(values);
+        document[std::string(table.kind->option_name)] = std::move(values);
     }
     return written(document, kOneLine);
 }

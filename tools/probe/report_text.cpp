@@ -95,8 +95,9 @@ std::string render_inputs_line(const Snapshot &snapshot) {
 }
 
 std::string render_write(const WriteOutcome &outcome) {
-    return std::string(outcome.kind->option_name) + " " + std::to_string(outcome.channel) + " (" + outcome.name +
-           ") <- " + outcome.value_text + ": " + outcome.function + " returned " + describe_result(outcome.result);
+    const std::string name = outcome.name.empty() ? std::string(kUnnamedChannel) : "(" + outcome.name + ")";
+    return std::string(outcome.kind->option_name) + " " + std::to_string(outcome.channel) + " " + name + " <- " +
+           outcome.value_text + ": " + outcome.function + " returned " + describe_result(outcome.result);
 }
 
 std::vector<std::string> render_check(const CheckReport &report) {

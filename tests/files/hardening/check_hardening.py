@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Holds every shipped file to its row of README.md's hardening tables.
+"""Holds every shipped file to its row of the hardening tables (docs/hardening.md).
 
-    check_hardening.py README DIST FILE     one row: every cell against the file
-    check_hardening.py README DIST --rows   every shipped file in DIST has a row
+    check_hardening.py TABLES DIST FILE     one row: every cell against the file
+    check_hardening.py TABLES DIST --rows   every shipped file in DIST has a row
 
 Each cell prints its row's index, the column, what the table says and what
 the file shows, in the words of the tool that read it. A "yes" the file does
@@ -65,7 +65,7 @@ def checker_for(path: str):
 def check_row(rows, dist: str, name: str) -> int:
     index, row = next(((i, r) for i, r in enumerate(rows) if r.file == name), (None, None))
     if row is None:
-        print(f"{name}: no row in README's hardening tables")
+        print(f"{name}: no row in the hardening tables")
         return 1
     path = os.path.join(dist, name)
     if not os.path.exists(path):

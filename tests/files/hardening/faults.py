@@ -26,7 +26,17 @@ import macho_checks
 from readme_table import read_rows
 
 # The tables whose cells some checks read (the imports a file may have).
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "README.md")
+TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "docs", "hardening.md")
+
+
+def versioned_library(target):
+    """The row of `target`'s versioned shared object (its name carries the
+    project's version)."""
+    return next(row.file for row in read_rows(TABLES) if row.file.startswith(f"{target}/libredivu_syst_Kv.so."))
+
+
+LINUX_X86_64_LIBRARY = versioned_library("linux-x86_64")
+LINUX_AARCH64_LIBRARY = versioned_library("linux-aarch64")
 
 
 
@@ -210,18 +220,18 @@ ROWS = [
     ("macos/redivu-probe", "x86_64 slice's MH_PIE cleared", clear_pie, "position independent"),
     ("linux-x86_64/redivu-probe", "e_type made ET_EXEC", set_elf_type_executable, "position independent"),
     ("linux-armhf/redivu-probe", "e_type made ET_EXEC", set_elf_type_executable, "position independent"),
-    ("linux-x86_64/libredivu_syst_Kv.so.1.0.0", "PT_GNU_RELRO made PT_NULL", drop_relro, "relro, immediate binding"),
+    (LINUX_X86_64_LIBRARY, "PT_GNU_RELRO made PT_NULL", drop_relro, "relro, immediate binding"),
     ("linux-aarch64/redivu-probe", "PT_GNU_RELRO made PT_NULL", drop_relro, "relro, immediate binding"),
-    ("linux-x86_64/libredivu_syst_Kv.so.1.0.0", "stack made executable", make_stack_executable, "non-executable stack"),
+    (LINUX_X86_64_LIBRARY, "stack made executable", make_stack_executable, "non-executable stack"),
     ("linux-armhf/redivu-probe", "stack made executable", make_stack_executable, "non-executable stack"),
-    ("linux-x86_64/libredivu_syst_Kv.so.1.0.0", "control-flow property note dropped", drop_property_note, "control-flow marks"),
-    ("linux-aarch64/libredivu_syst_Kv.so.1.0.0", "control-flow property note dropped", drop_property_note, "control-flow marks"),
+    (LINUX_X86_64_LIBRARY, "control-flow property note dropped", drop_property_note, "control-flow marks"),
+    (LINUX_AARCH64_LIBRARY, "control-flow property note dropped", drop_property_note, "control-flow marks"),
 ]
 
 
 def cell_text(name: str, column: str) -> str:
-    """The README's cell for the file and column, for the checks that read it."""
-    row = next(row for row in read_rows(README) if row.file == name)
+    """The hardening table's cell for the file and column, for the checks that read it."""
+    row = next(row for row in read_rows(TABLES) if row.file == name)
     return next(cell.text for cell in row.cells if cell.column == column)
 
 

@@ -1,4 +1,4 @@
-"""The hardening tables of README.md, read as the suite's expectations.
+"""The hardening tables of docs/hardening.md, read as the suite's expectations.
 
 Under the heading "## Hardening", each table has one row per shipped file
 (its path under dist/ in backticks in the first column) and one column per

@@ -25,7 +25,7 @@ SIGNATURE_IDENTIFIER = "libredivu_syst_Kv.dylib"
 SYSTEM_LIBRARY = "/usr/lib/libSystem.B.dylib"
 # What each slice takes from libSystem: the clocks, the run-time loader
 # (for the frameworks), what the compiler calls for copies and zeroing, and
-# the stack protector's guard and failure (README, "Hardening").
+# the stack protector's guard and failure (docs/hardening.md).
 IMPORTS = {
     "x86_64": {"_clock_gettime", "_dlopen", "_dlsym", "_memcpy", "_memmove", "___bzero", "dyld_stub_binder",
                "___stack_chk_fail", "___stack_chk_guard"},

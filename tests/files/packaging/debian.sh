@@ -20,7 +20,7 @@ deb() { echo "$packages/${1}_${version}_$architecture.deb"; }
 docs() { printf 'share/doc/%s/changelog.gz\nshare/doc/%s/copyright\n' "$1" "$1"; }
 declare -A files sections depends
 files[$runtime]="$libdir/libredivu_syst_Kv.so.1
-$libdir/libredivu_syst_Kv.so.1.0.0
+$libdir/libredivu_syst_Kv.so.$version
 $(docs $runtime)"
 files[$dev]="$(build_files "$libdir")
 $libdir/libredivu_syst_Kv.so
@@ -66,7 +66,7 @@ if [ "$architecture" = "$(dpkg --print-architecture)" ]; then
   dpkg -x "$(deb $runtime)" "$work/shlibdeps"
   dpkg -x "$(deb $probe)" "$work/shlibdeps"
   mkdir -p "$work/shlibdeps/debian" && touch "$work/shlibdeps/debian/control"
-  for elf in "$libdir/libredivu_syst_Kv.so.1.0.0" bin/redivu-probe; do
+  for elf in "$libdir/libredivu_syst_Kv.so.$version" bin/redivu-probe; do
     check_equal "dpkg-shlibdeps of $elf" "shlibs:Depends=libc6 (>= $oldest_glibc)" \
       "$(cd "$work/shlibdeps" && dpkg-shlibdeps -O "usr/$elf" 2>/dev/null)"
   done

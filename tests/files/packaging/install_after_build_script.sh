@@ -2,12 +2,12 @@
 # `cmake --install` from a build tree made as ./build.sh makes it (the preset's
 # configuration, then only the redivu_dist target), in a fresh folder: every
 # file the install rules name is there, the probe's manual page included.
-#   install_after_build_script.sh SOURCE_DIR PRESET LIBDIR
+#   install_after_build_script.sh SOURCE_DIR PRESET LIBDIR VERSION
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=checks.sh
 . "$here/checks.sh"
-source_dir=$1 preset=$2 libdir=$3
+source_dir=$1 preset=$2 libdir=$3 version=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -18,7 +18,7 @@ check_runs "configure with the $preset preset in a fresh folder" configure_quiet
 check_runs "build the redivu_dist target only, as ./build.sh does" \
   nice cmake --build "$work/build" --target redivu_dist
 check_runs "cmake --install into an empty prefix" cmake --install "$work/build" --prefix "$work/prefix"
-for file in "$libdir/libredivu_syst_Kv.so.1.0.0" include/redivu_syst_Kv.h bin/redivu-probe \
+for file in "$libdir/libredivu_syst_Kv.so.$version" include/redivu_syst_Kv.h bin/redivu-probe \
   share/man/man1/redivu-probe.1.gz "$libdir/cmake/redivu_syst_Kv/redivu_syst_KvConfig.cmake" \
   "$libdir/pkgconfig/redivu_syst_Kv.pc" share/redivu_syst_Kv/python/redivu_syst_kv.py; do
   if [ -f "$work/prefix/$file" ]; then found=present; else found=missing; fi

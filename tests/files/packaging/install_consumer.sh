@@ -20,7 +20,7 @@ prefix=$work/moved/prefix
 check_no_path "installed files" "$prefix" "$source_dir" "$binary_dir" "$work/installed"
 check_equal "SONAME of the installed library" "libredivu_syst_Kv.so.1" \
   "$(objdump -p "$prefix/$libdir/libredivu_syst_Kv.so" | awk '$1 == "SONAME" {print $2}')"
-check_equal "$libdir/libredivu_syst_Kv.so resolves to" "libredivu_syst_Kv.so.1.0.0" \
+check_equal "$libdir/libredivu_syst_Kv.so resolves to" "libredivu_syst_Kv.so.$version" \
   "$(basename "$(readlink -f "$prefix/$libdir/libredivu_syst_Kv.so")")"
 
 echo "find_package consumer:"

@@ -36,12 +36,13 @@ archive_notes() {
   printf '%s\n' share/redivu_syst_Kv/LICENSE share/redivu_syst_Kv/README.md
 }
 
-# linux_installed_files LIBDIR: every Linux install and tar.gz, sorted; LIBDIR
-# is the library folder (lib/x86_64-linux-gnu and the like).
+# linux_installed_files LIBDIR VERSION: every Linux install and tar.gz, sorted;
+# LIBDIR is the library folder (lib/x86_64-linux-gnu and the like), VERSION the
+# project's, which the library's file name carries.
 linux_installed_files() {
   {
     printf '%s\n' bin/redivu-probe share/man/man1/redivu-probe.1.gz \
-      "$1/libredivu_syst_Kv.so" "$1/libredivu_syst_Kv.so.1" "$1/libredivu_syst_Kv.so.1.0.0"
+      "$1/libredivu_syst_Kv.so" "$1/libredivu_syst_Kv.so.1" "$1/libredivu_syst_Kv.so.$2"
     build_files "$1"
     archive_notes
     caller_files

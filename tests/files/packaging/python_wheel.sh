@@ -2,7 +2,7 @@
 # The Python wheels as a user installs them, made by packaging/python_wheel.py
 # from this build's library. The pure wheel: installed into a fresh virtual
 # environment with no index, its example run from a folder outside the source
-# tree on the library named by path. The x86_64 wheel: installed into another
+# tree with the library on the loader's path. The x86_64 wheel: installed into another
 # fresh environment, a script run from another folder with no LD_LIBRARY_PATH
 # reads the title and a default row with Driver() and no path, and the library
 # the process mapped is the one inside the environment.
@@ -26,12 +26,12 @@ check_list "wheels" "$(printf '%s\n' "$pure" "$platform")" "$(ls "$work/wheels")
 check_equal "licence in the wheel" "$(cat "$source_dir/LICENSE")" \
   "$(cd "$work" && "$python" -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); print(z.read(next(n for n in z.namelist() if n.endswith("/LICENSE"))).decode(), end="")' "wheels/$pure")"
 
-# The pure wheel: the caller names the library.
+# The pure wheel: the caller brings the library (here on LD_LIBRARY_PATH).
 check_runs "fresh virtual environment" "$python" -m venv "$work/pure"
 check_runs "pip install --no-index $pure" "$work/pure/bin/python" -m pip install --no-index --quiet "$work/wheels/$pure"
 cp "$source_dir/bindings/python/example.py" "$work/elsewhere/"
-check_runs "example.py from outside the source tree" env -C "$work/elsewhere" -u PYTHONPATH \
-  "$work/pure/bin/python" example.py "$library"
+check_runs "example.py from outside the source tree, the library on LD_LIBRARY_PATH" env -C "$work/elsewhere" \
+  -u PYTHONPATH LD_LIBRARY_PATH="$(dirname "$library")" "$work/pure/bin/python" example.py
 check_line_present "example output" "title: $expected_title" "$last_output"
 
 # The x86_64 wheel: the library comes with it.

@@ -16,9 +16,9 @@ trap 'rm -rf "$work"' EXIT
 check_runs "unpack $name.tar.gz into an empty folder" tar -xzf "$packages/$name.tar.gz" -C "$work"
 check_equal "top folder" "$name" "$(ls "$work")"
 root=$work/$name
-check_listing "$name.tar.gz" "$root" "$(linux_installed_files "$libdir")"
+check_listing "$name.tar.gz" "$root" "$(linux_installed_files "$libdir" "$version")"
 check_equal "$libdir/libredivu_syst_Kv.so links to" "libredivu_syst_Kv.so.1" "$(readlink "$root/$libdir/libredivu_syst_Kv.so")"
-check_equal "$libdir/libredivu_syst_Kv.so.1 links to" "libredivu_syst_Kv.so.1.0.0" \
+check_equal "$libdir/libredivu_syst_Kv.so.1 links to" "libredivu_syst_Kv.so.$version" \
   "$(readlink "$root/$libdir/libredivu_syst_Kv.so.1")"
 check_no_path "unpacked files" "$root" "$source_dir" "$binary_dir"
 check_equal "distinct file times (one, the commit's)" "1" \

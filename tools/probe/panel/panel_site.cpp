@@ -21,6 +21,8 @@ constexpr std::string_view kTextType = "text/plain; charset=utf-8";
 constexpr std::string_view kApparatusPath = "api/apparatus";
 constexpr std::string_view kInputsPath = "api/inputs";
 constexpr std::string_view kWritePath = "api/write";
+// A refused write names its field as the page does: "value '3.7': ...".
+constexpr WriteArgumentNames kPageFieldNames{"kind", "channel", "value"};
 
 constexpr std::pair<std::string_view, std::string_view> kSecurityHeaders[] = {
     {"Cache-Control", "no-store"},
@@ -70,7 +72,7 @@ bool read_write_body(const std::string &body, WriteRequest &request, std::string
         }
         texts[i] = document[fields[i]].get<std::string>();
     }
-    return read_write_request(texts[0], texts[1], texts[2], request, error);
+    return read_write_request(texts[0], texts[1], texts[2], kPageFieldNames, request, error);
 }
 
 }  // namespace
@@ -130,7 +132,7 @@ PanelResponse PanelSite::checked_answer(const PanelRequest &request) {
 PanelResponse PanelSite::apparatus() const {
     json document = json::parse(json_view(panel_snapshot(family_, library_)));
     for (const ChannelKindInfo &kind : channel_kinds()) {
-        for (json &row : document[std::string(kind.json_key)]) row.erase("value");
+        for (json &row : document[std::string(kind.option_name)]) row.erase("value");
     }
     document["reading_interval_ms"] = kShortestReadingInterval.count();
     // Parsed from json_view's text, which wrote any byte that is not UTF-8 as

@@ -10,6 +10,8 @@ const INT32_HIGHEST = 2147483647n;
 const DOUBLE_FORM = /^(?:(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?|nan(?:\([0-9A-Za-z_]*\))?|inf(?:inity)?)$/i;
 const WHOLE_FORM = /^\d+$/;
 const TRAY_CHANNEL = 0;
+// A channel without a name, as the probe's own lines show it.
+const UNNAMED = "(no name)";
 
 // Kept where the page's tests (and a curious user's console) can look.
 window.panelPlots = {};
@@ -100,7 +102,7 @@ function outputRow(kind, channel, name) {
   valueField.value = kind === "binary-out" ? "0" : "0.0";
   const button = element("button", "write", "Write");
   const answer = element("span", "answer");
-  const nameCell = element("td", "name", channel === null ? "(another channel)" : name);
+  const nameCell = element("td", "name", channel === null ? "(another channel)" : name || UNNAMED);
   if (channel === TRAY_CHANNEL) {
     nameCell.append(element("span", "tray", kind === "binary-out"
       ? "drives the CD tray: 1 opens it, any other value closes it"
@@ -154,7 +156,7 @@ function outputRow(kind, channel, name) {
 function analogRow(channel, name) {
   const row = element("div", "analog-row");
   row.dataset.channel = String(channel);
-  const label = element("div", "analog-label", channel + " " + (name || "(no name)"));
+  const label = element("div", "analog-label", channel + " " + (name || UNNAMED));
   const value = element("div", "analog-value", "…");
   value.id = "analog-in-" + channel;
   const plot = element("div", "plot");
@@ -177,7 +179,7 @@ function analogRow(channel, name) {
 function lamp(channel, name) {
   const node = element("div", "lamp");
   node.id = "binary-in-" + channel;
-  node.append(element("span", "bulb"), element("span", "label", channel + " " + (name || "(no name)")),
+  node.append(element("span", "bulb"), element("span", "label", channel + " " + (name || UNNAMED)),
     element("span", "state", "…"));
   document.getElementById("binary-in-rows").append(node);
   return node;
@@ -190,9 +192,10 @@ async function start() {
   document.getElementById("detail").textContent = apparatus.detail;
   document.getElementById("library").textContent = apparatus.library;
   document.title = apparatus.title + " — redivu-probe panel";
-  const analog = apparatus.analog_inputs.map((row) => analogRow(row.channel, row.name));
-  const lamps = apparatus.binary_inputs.map((row) => lamp(row.channel, row.name));
-  for (const [kind, rows] of [["analog-out", apparatus.analog_outputs], ["binary-out", apparatus.binary_outputs]]) {
+  const analog = apparatus["analog-in"].map((row) => analogRow(row.channel, row.name));
+  const lamps = apparatus["binary-in"].map((row) => lamp(row.channel, row.name));
+  for (const kind of ["analog-out", "binary-out"]) {
+    const rows = apparatus[kind];
     const body = document.getElementById(kind + "-rows");
     for (const row of rows) body.append(outputRow(kind, row.channel, row.name));
     body.append(outputRow(kind, null, ""));
@@ -202,7 +205,7 @@ async function start() {
     try {
       const reading = await (await fetch("api/inputs")).json();
       const time = new Date(reading.time_ms);
-      reading.values.analog_inputs.forEach((value, index) => {
+      reading.values["analog-in"].forEach((value, index) => {
         const shown = analog[index];
         shown.value.textContent = String(value);
         if (shown.points.length === 0 || shown.points[shown.points.length - 1][0] < time) {
@@ -211,7 +214,7 @@ async function start() {
         while (shown.points.length > 0 && time - shown.points[0][0] > PLOT_SPAN_MS) shown.points.shift();
         shown.chart.updateOptions({ file: shown.points });
       });
-      reading.values.binary_inputs.forEach((value, index) => {
+      reading.values["binary-in"].forEach((value, index) => {
         lamps[index].classList.toggle("on", value !== 0);
         lamps[index].querySelector(".state").textContent = String(value);
       });

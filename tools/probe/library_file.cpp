@@ -1,0 +1,259 @@
+#include "tools/probe/library_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+
+namespace redivu::probe {
+namespace {
+
+constexpr std::string_view kLibrary = "library";
+constexpr std::string_view kProgram = "program";
+constexpr std::string_view kFile = "file";
+constexpr std::string_view kLinux = "Linux";
+constexpr std::string_view kWindows = "Windows";
+constexpr std::string_view kMacos = "macOS";
+
+// Little- or big-endian unsigned fields of a header; 0 past its end.
+std::uint32_t field(std::span<const unsigned char> bytes, std::size_t offset, std::size_t size, bool big_endian) {
+    if (offset > bytes.size() || size > bytes.size() - offset) return 0;
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::size_t at = big_endian ? offset + i : offset + size - 1 - i;
+        value = (value << 8) | bytes[at];
+    }
+    return value;
+}
+
+struct NamedCode {
+    std::uint32_t code;
+    std::string_view name;
+};
+
+std::string name_of(std::span<const NamedCode> names, std::uint32_t code, std::string_view unknown_prefix) {
+    for (const NamedCode &entry : names) {
+        if (entry.code == code) return std::string(entry.name);
+    }
+    return std::string(unknown_prefix) + " " + std::to_string(code);
+}
+
+// ELF ------------------------------------------------------------------------
+
+constexpr unsigned char kElfMagic[] = {0x7F, 'E', 'L', 'F'};
+constexpr std::size_t kElfClass = 4, kElfData = 5, kElfOsAbi = 7, kElfType = 16, kElfMachine = 18;
+constexpr std::size_t kElfFlags32 = 36, kElfFlags64 = 48;
+constexpr unsigned char kElfClass64 = 2, kElfBigEndian = 2;
+constexpr std::uint32_t kElfSharedObject = 3, kElfExecutable = 2;
+constexpr std::uint32_t kElfMachineArm = 40, kElfMachineRiscv = 243;
+constexpr std::uint32_t kElfArmHardFloat = 0x400;  // EF_ARM_ABI_FLOAT_HARD
+
+constexpr NamedCode kElfMachines[] = {
+    {3, "x86"}, {62, "x86_64"}, {183, "aarch64"}, {8, "mips"}, {20, "powerpc"}, {21, "ppc64"}, {22, "s390x"},
+};
+constexpr NamedCode kElfSystems[] = {
+    {0, kLinux}, {3, kLinux}, {2, "NetBSD"}, {9, "FreeBSD"}, {12, "OpenBSD"},
+};
+
+std::optional<FileIdentity> identify_elf(std::span<const unsigned char> head) {
+    if (head.size() < sizeof kElfMagic || !std::equal(std::begin(kElfMagic), std::end(kElfMagic), head.begin())) {
+        return std::nullopt;
+    }
+    const bool wide = field(head, kElfClass, 1, false) == kElfClass64;
+    const bool big_endian = field(head, kElfData, 1, false) == kElfBigEndian;
+    const std::uint32_t type = field(head, kElfType, 2, big_endian);
+    const std::uint32_t machine = field(head, kElfMachine, 2, big_endian);
+    std::string processor;
+    if (machine == kElfMachineArm) {
+        const std::uint32_t flags = field(head, wide ? kElfFlags64 : kElfFlags32, 4, big_endian);
+        processor = (flags & kElfArmHardFloat) != 0 ? "armhf" : "armel";
+    } else if (machine == kElfMachineRiscv) {
+        processor = wide ? "riscv64" : "riscv32";
+    } else {
+        processor = name_of(kElfMachines, machine, "ELF machine");
+    }
+    const std::string_view role = type == kElfSharedObject ? kLibrary : type == kElfExecutable ? kProgram : kFile;
+    return FileIdentity{
+        std::string(role), name_of(kElfSystems, field(head, kElfOsAbi, 1, false), "ELF system"), {processor}};
+}
+
+// PE -------------------------------------------------------------------------
+
+constexpr std::size_t kDosNewHeaderField = 0x3C;
+constexpr std::uint32_t kDosMagic = 0x5A4D;  // "MZ"
+constexpr std::uint32_t kPeMagic = 0x4550;   // "PE\0\0"
+constexpr std::size_t kPeMachine = 4, kPeCharacteristics = 22;
+constexpr std::uint32_t kPeDll = 0x2000;      // IMAGE_FILE_DLL
+constexpr std::uint32_t kPeExecutable = 0x2;  // IMAGE_FILE_EXECUTABLE_IMAGE
+
+constexpr NamedCode kPeMachines[] = {
+    {0x14C, "x86"},
+    {0x8664, "x86_64"},
+    {0xAA64, "arm64"},
+    {0x1C4, "32-bit ARM"},
+};
+
+std::optional<FileIdentity> identify_pe(std::span<const unsigned char> head) {
+    if (field(head, 0, 2, false) != kDosMagic) return std::nullopt;
+    const std::uint32_t pe = field(head, kDosNewHeaderField, 4, false);
+    if (pe == 0 || field(head, pe, 4, false) != kPeMagic) return std::nullopt;
+    const std::uint32_t characteristics = field(head, pe + kPeCharacteristics, 2, false);
+    const std::string_view role = (characteristics & kPeDll) != 0          ? kLibrary
+                                  : (characteristics & kPeExecutable) != 0 ? kProgram
+                                                                           : kFile;
+    return FileIdentity{std::string(role),
+                        std::string(kWindows),
+                        {name_of(kPeMachines, field(head, pe + kPeMachine, 2, false), "PE machine")}};
+}
+
+// Mach-O ---------------------------------------------------------------------
+
+constexpr std::uint32_t kMachMagic32 = 0xFEEDFACE, kMachMagic64 = 0xFEEDFACF;
+constexpr std::uint32_t kUniversalMagic = 0xCAFEBABE;
+constexpr std::size_t kMachCpuType = 4, kMachFileType = 12;
+constexpr std::size_t kUniversalCount = 4, kUniversalFirst = 8, kUniversalEntry = 20, kUniversalOffset = 8;
+// A Java class file starts with the same magic; its next field, a version, is
+// far above the few slices a universal file has.
+constexpr std::uint32_t kMostUniversalSlices = 16;
+constexpr std::uint32_t kMachDylib = 6, kMachBundle = 8, kMachExecutable = 2;
+
+constexpr NamedCode kMachCpus[] = {
+    {7, "x86"}, {0x01000007, "x86_64"}, {12, "32-bit ARM"}, {0x0100000C, "arm64"}, {0x0200000C, "arm64_32"},
+};
+
+// A thin Mach-O header at `offset`: its processor and role, or nothing.
+std::optional<FileIdentity> identify_thin_mach(std::span<const unsigned char> head, std::size_t offset) {
+    const std::uint32_t magic = field(head, offset, 4, false);
+    if (magic != kMachMagic32 && magic != kMachMagic64) return std::nullopt;
+    const std::uint32_t type = field(head, offset + kMachFileType, 4, false);
+    const std::string_view role = type == kMachDylib || type == kMachBundle ? kLibrary
+                                  : type == kMachExecutable                 ? kProgram
+                                                                            : kFile;
+    return FileIdentity{std::string(role),
+                        std::string(kMacos),
+                        {name_of(kMachCpus, field(head, offset + kMachCpuType, 4, false), "Mach-O processor")}};
+}
+
+std::optional<FileIdentity> identify_mach(std::span<const unsigned char> head) {
+    if (auto thin = identify_thin_mach(head, 0)) return thin;
+    if (field(head, 0, 4, true) != kUniversalMagic) return std::nullopt;
+    const std::uint32_t slices = field(head, kUniversalCount, 4, true);
+    if (slices == 0 || slices > kMostUniversalSlices) return std::nullopt;
+    FileIdentity identity{std::string(kFile), std::string(kMacos), {}};
+    for (std::uint32_t i = 0; i < slices; ++i) {
+        const std::size_t entry = kUniversalFirst + i * kUniversalEntry;
+        identity.processors.push_back(name_of(kMachCpus, field(head, entry, 4, true), "Mach-O processor"));
+        // The role is the first slice's, where that slice is within the bytes read.
+        if (i == 0) {
+            if (const auto slice = identify_thin_mach(head, field(head, entry + kUniversalOffset, 4, true))) {
+                identity.role = slice->role;
+            }
+        }
+    }
+    return identity;
+}
+
+// "an" before a vowel sound: a vowel, or a letter said with one (x86, s390x).
+std::string article_for(std::string_view word) {
+    const bool vowel = !word.empty() && std::string_view("aeiosxAEIOSX").find(word.front()) != std::string_view::npos;
+    return vowel ? "an" : "a";
+}
+
+std::string joined(const std::vector<std::string> &words) {
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) text += i + 1 == words.size() ? " and " : ", ";
+        text += words[i];
+    }
+    return text;
+}
+
+// The dist/ folder of each build, by its system and processor.
+struct DistFolder {
+    std::string_view system;
+    std::string_view processor;
+    std::string_view folder;
+};
+constexpr DistFolder kDistFolders[] = {
+    {kWindows, "x86", "win32"},         {kWindows, "x86_64", "win64"},        {kWindows, "arm64", "win-arm64"},
+    {kLinux, "x86_64", "linux-x86_64"}, {kLinux, "aarch64", "linux-aarch64"}, {kLinux, "armhf", "linux-armhf"},
+    {kMacos, "x86_64", "macos"},        {kMacos, "arm64", "macos"},
+};
+
+constexpr std::string_view this_system() {
+#if defined(_WIN32)
+    return kWindows;
+#elif defined(__APPLE__)
+    return kMacos;
+#else
+    return kLinux;
+#endif
+}
+
+constexpr std::string_view this_processor() {
+#if defined(__x86_64__) || defined(_M_X64)
+    return "x86_64";
+#elif defined(__i386__) || defined(_M_IX86)
+    return "x86";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+    return this_system() == kLinux ? "aarch64" : "arm64";
+#elif defined(__arm__) && defined(__ARM_PCS_VFP)
+    return "armhf";
+#elif defined(__arm__)
+    return "armel";
+#elif defined(__riscv) && __riscv_xlen == 64
+    return "riscv64";
+#else
+    return "an unknown processor";
+#endif
+}
+
+}  // namespace
+
+std::optional<FileIdentity> identify_file(std::span<const unsigned char> head) {
+    if (auto elf = identify_elf(head)) return elf;
+    if (auto pe = identify_pe(head)) return pe;
+    return identify_mach(head);
+}
+
+std::optional<FileIdentity> identify_file(const std::filesystem::path &path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::vector<unsigned char> head(kHeaderBytesRead);
+    file.read(reinterpret_cast<char *>(head.data()), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(file.gcount()));
+    return identify_file(head);
+}
+
+ProbeIdentity this_probe() {
+    const std::string_view system = this_system();
+    const std::string_view processor = this_processor();
+    for (const DistFolder &entry : kDistFolders) {
+        if (entry.system == system && entry.processor == processor) return {system, processor, entry.folder};
+    }
+    return {system, processor, {}};
+}
+
+std::string describe(const FileIdentity &identity) {
+    if (identity.processors.size() == 1) {
+        const std::string &processor = identity.processors.front();
+        return article_for(processor) + " " + processor + " " + identity.system + " " + identity.role;
+    }
+    return article_for(identity.system) + " " + identity.system + " " + identity.role + " for " +
+           joined(identity.processors);
+}
+
+std::string foreign_file_reason(const FileIdentity &identity, const ProbeIdentity &probe,
+                                std::string_view library_file_name) {
+    const bool same_system = identity.system == probe.system;
+    const bool same_processor = std::find(identity.processors.begin(), identity.processors.end(),
+                                          std::string(probe.processor)) != identity.processors.end();
+    if (same_system && same_processor) return {};
+    std::string reason = "it is " + describe(identity) + "; this probe is " + std::string(probe.processor) + " " +
+                         std::string(probe.system);
+    if (!probe.dist_folder.empty()) {
+        reason += ": use dist/" + std::string(probe.dist_folder) + "/" + std::string(library_file_name);
+    }
+    return reason;
+}
+
+}  // namespace redivu::probe
