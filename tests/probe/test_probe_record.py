@@ -38,7 +38,7 @@ ON_WINE = bool(os.environ.get("REDIVU_PROBE_RUNNER"))
 CHANNELS_ACCEPTED = ("KIND:N or KIND:FIRST-LAST, then more of those or N or FIRST-LAST for the same KIND, separated "
                      "by commas (KIND analog-in or binary-in, N any int32), e.g. analog-in:0-4,7,binary-in:1")
 DURATION_ACCEPTED = "seconds above 0 with up to three decimals, at most 2147483647, e.g. 60 or 0.5"
-INPUT_KEYS = {"analog-in": "analog_inputs", "binary-in": "binary_inputs"}
+INPUT_KINDS = ("analog-in", "binary-in")
 
 # (record arguments, first line of the refusal after "redivu-probe: "); each
 # without one is given an --output file, which must not come to exist.
@@ -123,7 +123,7 @@ class RecordTest(TrayLogMixin, unittest.TestCase):
                                          timeout=PROCESS_TIMEOUT).stdout)
         # [(heading, value)] of the inputs the default view lists, in its order.
         cls.view_inputs = [(f"{kind}:{row['channel']} {row['name']}", row["value"])
-                           for kind, key in INPUT_KEYS.items() for row in view[key]]
+                           for kind in INPUT_KINDS for row in view[kind]]
 
     @classmethod
     def command(cls, arguments):
