@@ -370,6 +370,39 @@ return recordingCsv([{kind: "analog-in", channel: 0, name: 'U, "mesuré"'}, {kin
                                "2023-11-14T22:13:20.042Z,0.000000,9.600000000000001,1,nan\r\n"
                                "2023-11-14T22:13:20.142Z,0.101500,-0,0,1e+05\r\n")
 
+    def test_7g_the_download_and_record_write_the_same_header_and_value_forms(self):
+        runner = os.environ.get("REDIVU_PROBE_RUNNER", "")
+        probe = ([runner] if runner else []) + [os.environ["REDIVU_PROBE"]]
+        usage = subprocess.run(probe + ["--help"], capture_output=True, text=True, timeout=120).stdout
+        if not re.search(r"^\s+record\b", usage, re.MULTILINE):
+            self.skipTest("this probe has no record command to compare the download with")
+        recorded = subprocess.run(probe + ["record", "--channels", SHOWN_CHANNELS, "--count", "3", self.library],
+                                  capture_output=True, timeout=120)
+        self.assertEqual(recorded.returncode, 0, recorded.stderr)
+        self.wait.until(lambda _: self.held()[0] >= 3, "fewer than 3 readings held")
+        _, downloaded, _, _ = self.download_csv()
+        files = {"record": recorded.stdout, "download": downloaded}
+        lines = {name: data.split(b"\r\n") for name, data in files.items()}
+        print(f"record: {lines['record'][:2]}; download: {lines['download'][:2]}")
+        self.assertEqual(lines["download"][0], lines["record"][0])
+        rows = {name: list(csv.reader(io.StringIO(data.decode("utf-8"), newline="")))[1:]
+                for name, data in files.items()}
+        for column, heading in enumerate(lines["record"][0].decode("utf-8").split(",")):
+            texts = {name: [row[column] for row in table] for name, table in rows.items()}
+            with self.subTest(column=heading):
+                if column == 0:
+                    form = UTC_TIME
+                elif column == 1:
+                    form = ELAPSED
+                else:
+                    form = re.compile(r"^-?(\d+(\.\d+)?(e[+-]\d\d+)?|nan|inf)$")
+                for name, values in texts.items():
+                    for value in values:
+                        self.assertRegex(value, form, name)
+                # A channel that holds still reads the same text in both files.
+                if column > 1 and len(set(texts["download"])) == 1 and len(set(texts["record"])) == 1:
+                    self.assertEqual(texts["download"][0], texts["record"][0])
+
     def test_8_screenshot(self):
         # A fresh page: no refusal or confirmation left by the tests above.
         self.browser.refresh()
