@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -311,7 +312,8 @@ TEST_F(PanelSiteTest, AWriteReachesTheLibraryExactlyAsTyped) {
 }
 
 TEST_F(PanelSiteTest, InputsAreReadAtMostOnceInTheShortestInterval) {
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(site.answer(get("api/inputs")).status, kHttpOk) << "request " << i;
+    EXPECT_NE(site.answer(get("api/inputs")).body.find(R"("monotonic_us":0,)"), std::string::npos);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(site.answer(get("api/inputs")).status, kHttpOk) << "request " << i;
     EXPECT_EQ(site.readings(), 1U);
     EXPECT_EQ(calls.reads, 2 * kPanelChannels);
     std::this_thread::sleep_for(kShortestReadingInterval + std::chrono::milliseconds(20));
@@ -319,6 +321,12 @@ TEST_F(PanelSiteTest, InputsAreReadAtMostOnceInTheShortestInterval) {
     EXPECT_EQ(site.readings(), 2U);
     EXPECT_EQ(calls.reads, 4 * kPanelChannels);
     EXPECT_NE(later.body.find(R"("analog_inputs":[0.0,1.5,3.0,4.5,6.0,7.5,9.0,10.5])"), std::string::npos)
+        << later.body;
+    // The first reading at 0 on the monotonic clock, the next at least the interval later.
+    const std::size_t at = later.body.find(R"("monotonic_us":)");
+    ASSERT_NE(at, std::string::npos) << later.body;
+    EXPECT_GE(std::stoll(later.body.substr(at + std::strlen(R"("monotonic_us":)"))),
+              std::chrono::microseconds(kShortestReadingInterval).count())
         << later.body;
 }
 
@@ -335,6 +343,7 @@ TEST_F(PanelSiteTest, ThePagesFilesAreServedWithTheirTypes) {
     const std::pair<const char *, const char *> files[] = {
         {"", "text/html; charset=utf-8"},
         {"panel.js", "text/javascript; charset=utf-8"},
+        {"panel_csv.js", "text/javascript; charset=utf-8"},
         {"panel.css", "text/css; charset=utf-8"},
         {"dygraph.min.js", "text/javascript; charset=utf-8"},
         {"dygraph.min.css", "text/css; charset=utf-8"},

@@ -166,7 +166,8 @@ def file_rows(panel):
                "panel.cpp", "%70anel.js", "..", "."]
     rows = [(request("GET", f"/{token}/{rest}", host), 404) for rest in outside]
     rows += [(request("GET", f"/{token}/{name}", host), 200)
-             for name in ["", "panel.js", "panel.css", "dygraph.min.js", "dygraph.min.css", "api/apparatus"]]
+             for name in ["", "panel.js", "panel_csv.js", "panel.css", "dygraph.min.js", "dygraph.min.css",
+                          "api/apparatus"]]
     return rows
 
 
