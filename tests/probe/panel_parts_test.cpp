@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/probe/panel_bytes.h"
 #include "tools/probe/panel/panel_access.h"
 #include "tools/probe/panel/panel_site.h"
 
@@ -310,14 +312,22 @@ TEST_F(PanelSiteTest, AWriteReachesTheLibraryExactlyAsTyped) {
 }
 
 TEST_F(PanelSiteTest, InputsAreReadAtMostOnceInTheShortestInterval) {
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(site.answer(get("api/inputs")).status, kHttpOk) << "request " << i;
+    EXPECT_NE(site.answer(get("api/inputs")).body.find(R"("monotonic_us":0,)"), std::string::npos);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(site.answer(get("api/inputs")).status, kHttpOk) << "request " << i;
     EXPECT_EQ(site.readings(), 1U);
     EXPECT_EQ(calls.reads, 2 * kPanelChannels);
     std::this_thread::sleep_for(kShortestReadingInterval + std::chrono::milliseconds(20));
     const PanelResponse later = site.answer(get("api/inputs"));
     EXPECT_EQ(site.readings(), 2U);
     EXPECT_EQ(calls.reads, 4 * kPanelChannels);
-    EXPECT_NE(later.body.find(R"("analog-in":[0.0,1.5,3.0,4.5,6.0,7.5,9.0,10.5])"), std::string::npos) << later.body;
+    EXPECT_NE(later.body.find(R"("analog-in":[0.0,1.5,3.0,4.5,6.0,7.5,9.0,10.5])"), std::string::npos)
+        << later.body;
+    // The first reading at 0 on the monotonic clock, the next at least the interval later.
+    const std::size_t at = later.body.find(R"("monotonic_us":)");
+    ASSERT_NE(at, std::string::npos) << later.body;
+    EXPECT_GE(std::stoll(later.body.substr(at + std::strlen(R"("monotonic_us":)"))),
+              std::chrono::microseconds(kShortestReadingInterval).count())
+        << later.body;
 }
 
 TEST_F(PanelSiteTest, TheApparatusListsEveryShownChannelWithItsNameInUtf8) {
@@ -333,6 +343,7 @@ TEST_F(PanelSiteTest, ThePagesFilesAreServedWithTheirTypes) {
     const std::pair<const char *, const char *> files[] = {
         {"", "text/html; charset=utf-8"},
         {"panel.js", "text/javascript; charset=utf-8"},
+        {"panel_csv.js", "text/javascript; charset=utf-8"},
         {"panel.css", "text/css; charset=utf-8"},
         {"dygraph.min.js", "text/javascript; charset=utf-8"},
         {"dygraph.min.css", "text/css; charset=utf-8"},
@@ -343,6 +354,62 @@ TEST_F(PanelSiteTest, ThePagesFilesAreServedWithTheirTypes) {
         EXPECT_EQ(response.content_type, files[i].second) << "row " << i;
         EXPECT_FALSE(response.body.empty()) << "row " << i;
     }
+}
+
+// ---- the HTTP layer, from a client's bytes -------------------------------
+
+// The statuses a connection of `bytes` is answered with, read in chunks of
+// `chunk` bytes; 0 for a request closed without an answer.
+std::vector<int> statuses(PanelSite &site, const std::string &bytes, std::size_t chunk) {
+    std::vector<int> found;
+    answer_connection(
+        site, bytes, chunk, [] {},
+        [&found](const ConnectionStep &step) {
+            found.push_back(step.answer ? static_cast<int>(step.answer->result_int()) : 0);
+        });
+    return found;
+}
+
+struct BytesCase {
+    std::string bytes;
+    std::vector<int> statuses;
+    int writes;
+};
+TEST_F(PanelSiteTest, AClientsBytesAreAnsweredRequestByRequestWhateverTheirChunks) {
+    const std::string page = "GET /" + kToken + "/ HTTP/1.1\r\nHost: " + kHost + "\r\n";
+    const std::string write = "POST /" + kToken + "/api/write HTTP/1.1\r\nHost: " + kHost + "\r\n";
+    const std::string body = kOpenTray;
+    const std::string sized = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    const std::string origin = std::string("Origin: ") + kOrigin + "\r\n";
+    const BytesCase cases[] = {
+        {page + "Connection: close\r\n\r\n", {200}, 0},
+        // Kept open: the next request is read from the same bytes; then the end.
+        {page + "\r\n" + page + "\r\n", {200, 200, 0}, 0},
+        {page + "\r\n" + write + origin + sized + "\r\n" + body, {200, 200, 0}, 1},
+        {write + origin + sized + "Host: evil.example\r\n\r\n" + body, {400}, 0},
+        {write + origin + "Origin: http://evil.example\r\n" + sized + "\r\n" + body, {400}, 0},
+        {page + "Host: " + kHost + "\r\n\r\n", {400}, 0},
+        {write + origin + "Content-Length: 2000\r\n\r\n" + std::string(2000, 'x'), {413}, 0},
+        {page + "X-Long: " + std::string(kPanelHeaderBytes, 'a') + "\r\n\r\n", {431}, 0},
+        // Cut short, or no HTTP: closed without an answer.
+        {write + origin + sized + "\r\n" + body.substr(0, 10), {0}, 0},
+        {"NOT HTTP AT ALL\r\n\r\n", {0}, 0},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        for (const std::size_t chunk : {std::size_t{65536}, std::size_t{1}, std::size_t{5}}) {
+            calls = {};
+            EXPECT_EQ(statuses(site, cases[i].bytes, chunk), cases[i].statuses)
+                << "row " << i << ", chunks of " << chunk;
+            EXPECT_EQ(static_cast<int>(calls.binary_writes.size()), cases[i].writes) << "row " << i;
+        }
+    }
+}
+
+TEST_F(PanelSiteTest, TooManyHeadersAreRefusedBeforeTheSite) {
+    std::string bytes = "GET /" + kToken + "/api/inputs HTTP/1.1\r\nHost: " + std::string(kHost) + "\r\n";
+    for (std::size_t i = 0; i < kPanelHeaderCount; ++i) bytes += "X-Filler-" + std::to_string(i) + ": 1\r\n";
+    EXPECT_EQ(statuses(site, bytes + "\r\n", 65536), std::vector<int>{431});
+    EXPECT_EQ(calls_made(), 0);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ from panel_process import PanelProcess
 from tray_log import TrayLogMixin
 
 ANSWER_TIMEOUT = 10
-# The panel's bounds (tools/probe/panel/panel_server.h).
+# The panel's bounds (tools/probe/panel/panel_server.h, tools/probe/panel/panel_http.h).
 REQUEST_DEADLINE = 5
 HEADER_BYTES = 8 * 1024
 HEADER_COUNT = 64
@@ -86,11 +86,118 @@ def request(method, target, host, headers=(), body=b""):
     return ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1") + body
 
 
+# The tables of requests that break a rule (and the ones beside them that keep
+# it), each made for a running panel: anything with its `token`, `host` (the
+# Host it was reached at), `port` and `path(rest)`. tests/probe/fuzz makes its
+# seed corpus from the same tables.
+def origin_of(panel):
+    return f"http://{panel.host}"
+
+
+def token_rows(panel):
+    token = panel.token
+    wrong = secrets.token_hex(len(token) // 2)
+    one_digit_changed = token[:-1] + ("0" if token[-1] != "0" else "1")
+    host = panel.host
+    rows = [(request("GET", path, host), 403) for path in [
+        "/", "/panel.js", "/api/inputs", "/index.html", f"/{wrong}/", f"/{wrong}/api/apparatus",
+        f"/{one_digit_changed}/", f"/{token[:-1]}/", f"/{token}0/", f"/{token.upper()}/", f"/{wrong}",
+        f"/{one_digit_changed}", f"/?token={token}", f"/x/{token}/",
+    ]]
+    rows += [(request("POST", f"/{wrong}/api/write", host, [f"Origin: {origin_of(panel)}"], OPEN_TRAY.encode()),
+              403)]
+    rows += [(request("GET", path, host), 200) for path in [f"/{token}/", f"/{token}/api/inputs"]]
+    return rows
+
+
+def host_rows(panel):
+    port = panel.port
+    rows = [(request("GET", panel.path(), host), 403) for host in [
+        None, "", f"evil.example:{port}", "evil.example", f"localhost:{port}", f"127.0.0.1:{port + 1}",
+        "127.0.0.1", f"127.0.0.2:{port}", f"[::2]:{port}", f"0.0.0.0:{port}", f"127.0.0.1:{port}.evil.example",
+        f"127.0.0.1:{port}@evil.example",
+    ]]
+    rows += [(request("POST", panel.path("api/write"), f"evil.example:{port}",
+                      [f"Origin: http://evil.example:{port}"], OPEN_TRAY.encode()), 403)]
+    # Two Host headers, or two Origin headers, leave open which one was checked.
+    rows += [(request("POST", panel.path("api/write"), panel.host,
+                      [f"Host: evil.example:{port}", f"Origin: {origin_of(panel)}"], OPEN_TRAY.encode()), 400),
+             (request("GET", panel.path(), panel.host, [f"Host: {panel.host}"]), 400),
+             (request("POST", panel.path("api/write"), panel.host,
+                      [f"Origin: {origin_of(panel)}", "Origin: http://evil.example"], OPEN_TRAY.encode()), 400)]
+    rows += [(request("GET", panel.path(), host), 200) for host in [f"127.0.0.1:{port}", f"[::1]:{port}"]]
+    return rows
+
+
+def foreign_origin_rows(panel):
+    port, host, origin = panel.port, panel.host, origin_of(panel)
+    write = panel.path("api/write")
+    foreign = [None, "http://evil.example", f"http://evil.example:{port}", "null", f"https://{host}",
+               f"http://127.0.0.1:{port + 1}", f"http://localhost:{port}", f"{origin}/", f"{origin}.x"]
+    rows = [(request("POST", write, host, [f"Origin: {origin}"] if origin is not None else [],
+                     OPEN_TRAY.encode()), 403) for origin in foreign]
+    # A GET (or any method but POST) never writes, whatever it carries.
+    rows += [(request(method, write, host, [f"Origin: {origin}"]), 405)
+             for method in ["GET", "HEAD", "PUT", "DELETE", "OPTIONS"]]
+    rows += [(request("GET", write + "?kind=binary-out&channel=0&value=1", host, [f"Origin: {origin}"]), 404)]
+    return rows
+
+
+def own_origin_write(panel):
+    return request("POST", panel.path("api/write"), panel.host, [f"Origin: {origin_of(panel)}"], OPEN_TRAY.encode())
+
+
+# (body, how the answer begins): each field named as the page names it.
+UNSENDABLE_WRITES = [('{"kind": "binary-out", "channel": "2147483648", "value": "1"}',
+                      "channel '2147483648': out of range"),
+                     ('{"kind": "binary-out", "channel": "0", "value": "1.0"}', "value '1.0': not a whole number"),
+                     ('{"kind": "analog-out", "channel": "0", "value": "1e400"}',
+                      "value '1e400': out of the range of a double"),
+                     ('{"kind": "analog-out", "channel": "0", "value": "abc"}', "value 'abc': not a number"),
+                     ('{"kind": "analog-in", "channel": "0", "value": "1"}', "kind 'analog-in': not an output kind"),
+                     ('{"kind": "binary-out", "channel": 0, "value": 1}', "expected {"), ("not json", "expected {"),
+                     ("{}", "expected {")]
+
+
+def unsendable_write_rows(panel):
+    return [(request("POST", panel.path("api/write"), panel.host, [f"Origin: {origin_of(panel)}"], body.encode()),
+             400) for body, _ in UNSENDABLE_WRITES]
+
+
+def file_rows(panel):
+    host, token = panel.host, panel.token
+    outside = ["../etc/passwd", "%2e%2e/etc/passwd", "%2E%2E%2Fetc%2Fpasswd", "..%2fetc%2fpasswd",
+               "..%5c..%5cwindows", "panel.js/..", "./panel.js", "/panel.js", "panel.js/", "PANEL.JS",
+               "panel.js%00", "panel.js?x=1", "api/", "api", "api/inputs/", "index.html", "CMakeLists.txt",
+               "panel.cpp", "%70anel.js", "..", "."]
+    rows = [(request("GET", f"/{token}/{rest}", host), 404) for rest in outside]
+    rows += [(request("GET", f"/{token}/{name}", host), 200)
+             for name in ["", "panel.js", "panel_csv.js", "panel.css", "dygraph.min.js", "dygraph.min.css",
+                          "api/apparatus"]]
+    return rows
+
+
+def bound_rows(panel):
+    host, path = panel.host, panel.path()
+    many = [f"X-Filler-{i}: {i}" for i in range(HEADER_COUNT + 1)]
+    return [(request("GET", path, host, [f"X-Huge: {'a' * (HEADER_BYTES * 2)}"]), 431),
+            (request("GET", path, host, [f"X-Huge: {'a' * (1024 * 1024)}"]), 431),
+            (request("GET", path, host, many), 431),
+            (request("GET", "/" + "a" * (HEADER_BYTES * 2), host), 431),
+            (request("POST", panel.path("api/write"), host, [f"Origin: {origin_of(panel)}"], b"x" * 4096), 413),
+            (b"NOT HTTP AT ALL\r\n\r\n", None),
+            (request("GET", path, host, many[:HEADER_COUNT - 4]), 200)]
+
+
+# Every table above, by name.
+REQUEST_TABLES = {"token": token_rows, "host": host_rows, "foreign_origin": foreign_origin_rows,
+                  "unsendable_write": unsendable_write_rows, "file": file_rows, "bound": bound_rows}
+
+
 class PanelSecurityTest(TrayLogMixin, unittest.TestCase):
     def setUp(self):
         super().setUp()
         self.panel = PanelProcess(os.environ["REDIVU_TRAY_RECORDING_LIBRARY"])
-        self.origin = f"http://{self.panel.host}"
 
     def tearDown(self):
         self.panel.stop()
@@ -113,18 +220,7 @@ class PanelSecurityTest(TrayLogMixin, unittest.TestCase):
         self.assertEqual(self.tray_commands(), list(expect_tray))
 
     def test_the_token_is_required_on_every_path(self):
-        token = self.panel.token
-        wrong = secrets.token_hex(len(token) // 2)
-        one_digit_changed = token[:-1] + ("0" if token[-1] != "0" else "1")
-        host = self.panel.host
-        rows = [(request("GET", path, host), 403) for path in [
-            "/", "/panel.js", "/api/inputs", "/index.html", f"/{wrong}/", f"/{wrong}/api/apparatus",
-            f"/{one_digit_changed}/", f"/{token[:-1]}/", f"/{token}0/", f"/{token.upper()}/", f"/{wrong}",
-            f"/{one_digit_changed}", f"/?token={token}", f"/x/{token}/",
-        ]]
-        rows += [(request("POST", f"/{wrong}/api/write", host, [f"Origin: {self.origin}"], OPEN_TRAY.encode()), 403)]
-        rows += [(request("GET", path, host), 200) for path in [f"/{token}/", f"/{token}/api/inputs"]]
-        self.check_rows(rows)
+        self.check_rows(token_rows(self.panel))
 
     def test_the_token_without_its_slash_is_sent_on_to_the_page(self):
         status, answer = exchange(self.panel.port, request("GET", f"/{self.panel.token}", self.panel.host))
@@ -136,79 +232,32 @@ class PanelSecurityTest(TrayLogMixin, unittest.TestCase):
         self.assertEqual(location.group(1).decode("ascii"), self.panel.path())
 
     def test_only_the_loopback_address_and_port_are_accepted_as_host(self):
-        port = self.panel.port
-        rows = [(request("GET", self.panel.path(), host), 403) for host in [
-            None, "", f"evil.example:{port}", "evil.example", f"localhost:{port}", f"127.0.0.1:{port + 1}",
-            "127.0.0.1", f"127.0.0.2:{port}", f"[::2]:{port}", f"0.0.0.0:{port}", f"127.0.0.1:{port}.evil.example",
-            f"127.0.0.1:{port}@evil.example",
-        ]]
-        rows += [(request("POST", self.panel.path("api/write"), f"evil.example:{port}",
-                          [f"Origin: http://evil.example:{port}"], OPEN_TRAY.encode()), 403)]
-        rows += [(request("GET", self.panel.path(), host), 200) for host in [f"127.0.0.1:{port}", f"[::1]:{port}"]]
-        self.check_rows(rows)
+        self.check_rows(host_rows(self.panel))
 
     def test_a_write_needs_post_from_the_panels_own_origin(self):
-        port, host = self.panel.port, self.panel.host
-        write = self.panel.path("api/write")
-        foreign = [None, "http://evil.example", f"http://evil.example:{port}", "null", f"https://{host}",
-                   f"http://127.0.0.1:{port + 1}", f"http://localhost:{port}", f"{self.origin}/", f"{self.origin}.x"]
-        rows = [(request("POST", write, host, [f"Origin: {origin}"] if origin is not None else [],
-                         OPEN_TRAY.encode()), 403) for origin in foreign]
-        # A GET (or any method but POST) never writes, whatever it carries.
-        rows += [(request(method, write, host, [f"Origin: {self.origin}"]), 405)
-                 for method in ["GET", "HEAD", "PUT", "DELETE", "OPTIONS"]]
-        rows += [(request("GET", write + "?kind=binary-out&channel=0&value=1", host, [f"Origin: {self.origin}"]),
-                  404)]
-        self.check_rows(rows)
+        self.check_rows(foreign_origin_rows(self.panel))
         # The same write from the panel's own origin reaches the library.
-        status, answer = exchange(port, request("POST", write, host, [f"Origin: {self.origin}"], OPEN_TRAY.encode()))
+        status, answer = exchange(self.panel.port, own_origin_write(self.panel))
         self.assertEqual(status, 200, answer)
         self.assertEqual(self.tray_commands(), ["open"])
 
     def test_writes_the_library_cannot_take_are_refused_unsent(self):
-        host, write = self.panel.host, self.panel.path("api/write")
-        # (body, how the answer begins): each field named as the page names it.
-        bodies = [('{"kind": "binary-out", "channel": "2147483648", "value": "1"}', "channel '2147483648': out of range"),
-                  ('{"kind": "binary-out", "channel": "0", "value": "1.0"}', "value '1.0': not a whole number"),
-                  ('{"kind": "analog-out", "channel": "0", "value": "1e400"}',
-                   "value '1e400': out of the range of a double"),
-                  ('{"kind": "analog-out", "channel": "0", "value": "abc"}', "value 'abc': not a number"),
-                  ('{"kind": "analog-in", "channel": "0", "value": "1"}', "kind 'analog-in': not an output kind"),
-                  ('{"kind": "binary-out", "channel": 0, "value": 1}', "expected {"), ("not json", "expected {"),
-                  ("{}", "expected {")]
-        self.check_rows([(request("POST", write, host, [f"Origin: {self.origin}"], body.encode()), 400)
-                         for body, _ in bodies])
-        for index, (body, words) in enumerate(bodies):
-            _, answer = exchange(self.panel.port, request("POST", write, host, [f"Origin: {self.origin}"],
-                                                          body.encode()))
+        self.check_rows(unsendable_write_rows(self.panel))
+        for index, (body, words) in enumerate(UNSENDABLE_WRITES):
+            _, answer = exchange(self.panel.port, request("POST", self.panel.path("api/write"), self.panel.host,
+                                                          [f"Origin: {self.origin}"], body.encode()))
             text = answer.split(b"\r\n\r\n", 1)[-1].decode("utf-8")
             with self.subTest(row=index, body=body):
                 self.assertTrue(text.startswith(words), text)
                 self.assertNotIn("--set", text)
         self.assertEqual(self.tray_commands(), [])
 
+
     def test_only_the_panels_own_files_are_served(self):
-        host, token = self.panel.host, self.panel.token
-        outside = ["../etc/passwd", "%2e%2e/etc/passwd", "%2E%2E%2Fetc%2Fpasswd", "..%2fetc%2fpasswd",
-                   "..%5c..%5cwindows", "panel.js/..", "./panel.js", "/panel.js", "panel.js/", "PANEL.JS",
-                   "panel.js%00", "panel.js?x=1", "api/", "api", "api/inputs/", "index.html", "CMakeLists.txt",
-                   "panel.cpp", "%70anel.js", "..", "."]
-        rows = [(request("GET", f"/{token}/{rest}", host), 404) for rest in outside]
-        rows += [(request("GET", f"/{token}/{name}", host), 200)
-                 for name in ["", "panel.js", "panel.css", "dygraph.min.js", "dygraph.min.css", "api/apparatus"]]
-        self.check_rows(rows)
+        self.check_rows(file_rows(self.panel))
 
     def test_requests_are_bounded(self):
-        host, path = self.panel.host, self.panel.path()
-        many = [f"X-Filler-{i}: {i}" for i in range(HEADER_COUNT + 1)]
-        rows = [(request("GET", path, host, [f"X-Huge: {'a' * (HEADER_BYTES * 2)}"]), 431),
-                (request("GET", path, host, [f"X-Huge: {'a' * (1024 * 1024)}"]), 431),
-                (request("GET", path, host, many), 431),
-                (request("GET", "/" + "a" * (HEADER_BYTES * 2), host), 431),
-                (request("POST", self.panel.path("api/write"), host, [f"Origin: {self.origin}"], b"x" * 4096), 413),
-                (b"NOT HTTP AT ALL\r\n\r\n", None),
-                (request("GET", path, host, many[:HEADER_COUNT - 4]), 200)]
-        self.check_rows(rows)
+        self.check_rows(bound_rows(self.panel))
 
     def test_a_client_that_sends_nothing_cannot_hold_the_panel(self):
         host, path = self.panel.host, self.panel.path("api/inputs")

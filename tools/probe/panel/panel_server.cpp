@@ -1,7 +1,5 @@
 #include "tools/probe/panel/panel_server.h"
 
-#include <exception>
-#include <iterator>
 #include <list>
 #include <optional>
 
@@ -12,6 +10,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include "tools/probe/panel/panel_http.h"
 #include "tools/probe/system/os.h"
 
 namespace redivu::probe {
@@ -30,7 +29,6 @@ constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
 // With port 0 the system picks a free port for 127.0.0.1, which ::1 may have
 // taken already: then both are tried again.
 constexpr int kAttemptsForAFreePort = 16;
-constexpr unsigned kHttpVersion11 = 11;
 
 // One client connection: a request read within the bounds, answered, and the
 // next one read while the client keeps the connection.
@@ -45,52 +43,17 @@ public:
     ~Session() { --open_sessions_; }
 
     void read_request() {
-        parser_.emplace();
-        parser_->header_limit(kPanelHeaderBytes);
-        parser_->body_limit(kPanelBodyBytes);
+        reader_.next_request();
         stream_.expires_after(kPanelRequestDeadline);
-        http::async_read(stream_, buffer_, *parser_,
+        http::async_read(stream_, reader_.buffer(), reader_.parser(),
                          [self = shared_from_this()](error_code error, std::size_t) { self->on_request(error); });
     }
 
 private:
-    void on_request(error_code error) {
-        if (error == http::error::header_limit) {
-            return send({kHttpHeadersTooLarge, "text/plain", "request headers too large\n", {}, {}}, false);
-        }
-        if (error == http::error::body_limit) {
-            return send({kHttpPayloadTooLarge, "text/plain", "request body too large\n", {}, {}}, false);
-        }
-        if (error) return close();  // the client left, stalled or sent no HTTP
-        const auto &request = parser_->get();
-        if (static_cast<std::size_t>(std::distance(request.begin(), request.end())) > kPanelHeaderCount) {
-            return send({kHttpHeadersTooLarge, "text/plain", "too many request headers\n", {}, {}}, false);
-        }
-        // PanelSite::answer answers 500 itself; this catches what building
-        // the request or the answer throws, for this connection alone.
-        try {
-            const PanelRequest panel_request{std::string(request.method_string()), std::string(request.target()),
-                                             std::string(request[http::field::host]),
-                                             std::string(request[http::field::origin]), request.body()};
-            send(site_.answer(panel_request), request.keep_alive());
-        } catch (const std::exception &) {
-            send({kHttpInternalError, "text/plain", "internal error\n", {}, {}}, false);
-        }
-    }
-
-    void send(const PanelResponse &answer, bool keep_alive) {
-        response_ = {};
-        response_.version(kHttpVersion11);
-        response_.result(static_cast<http::status>(answer.status));
-        response_.set(http::field::content_type, answer.content_type);
-        for (const auto &[name, value] : panel_security_headers()) {
-            response_.set(beast::string_view(name.data(), name.size()), beast::string_view(value.data(), value.size()));
-        }
-        if (!answer.allow.empty()) response_.set(http::field::allow, answer.allow);
-        if (!answer.location.empty()) response_.set(http::field::location, answer.location);
-        response_.body() = answer.body;
-        response_.keep_alive(keep_alive);
-        response_.prepare_payload();
+    void on_request(error_code read_error) {
+        std::optional<PanelHttpResponse> answer = panel_http_answer(site_, read_error, reader_.parser());
+        if (!answer) return close();
+        response_ = std::move(*answer);
         stream_.expires_after(kPanelRequestDeadline);
         http::async_write(stream_, response_,
                           [self = shared_from_this()](error_code error, std::size_t) { self->on_sent(error); });
@@ -108,9 +71,8 @@ private:
     }
 
     beast::tcp_stream stream_;
-    beast::flat_buffer buffer_{kPanelHeaderBytes + kPanelBodyBytes};
-    std::optional<http::request_parser<http::string_body>> parser_;
-    http::response<http::string_body> response_;
+    PanelRequestReader reader_;
+    PanelHttpResponse response_;
     PanelSite &site_;
     std::size_t &open_sessions_;
 };

@@ -1,5 +1,6 @@
-// The panel's HTTP server: listens on the loopback addresses only, bounds every
-// request and connection, and hands each request to a PanelSite.
+// The panel's HTTP server: listens on the loopback addresses only, bounds the
+// connections and the time each request takes, and hands the bytes of each
+// one to panel_http.h (which bounds the request itself and asks a PanelSite).
 #pragma once
 
 #include <chrono>
@@ -12,11 +13,8 @@
 
 namespace redivu::probe {
 
-// Bounds a client cannot stretch: past them the connection is answered with
-// an error or closed.
-inline constexpr std::size_t kPanelHeaderBytes = 8 * 1024;  // request line and headers together
-inline constexpr std::size_t kPanelHeaderCount = 64;
-inline constexpr std::size_t kPanelBodyBytes = 1024;
+// Bounds a client cannot stretch: past them the connection is closed (the
+// request's own bounds are in panel_http.h).
 inline constexpr std::size_t kPanelConnections = 32;
 // From the first byte of a request (or the end of the last answer) to its
 // last byte, and for each answer to be taken: a client that sends nothing, or

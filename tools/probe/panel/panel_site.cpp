@@ -143,14 +143,20 @@ PanelResponse PanelSite::apparatus() const {
 PanelResponse PanelSite::inputs() {
     const auto now = std::chrono::steady_clock::now();
     if (readings_ == 0 || now - last_reading_ >= kShortestReadingInterval) {
-        if (readings_ == 0) inputs_ = panel_snapshot(family_, library_);
+        if (readings_ == 0) {
+            inputs_ = panel_snapshot(family_, library_);
+            first_reading_ = now;
+        }
         refresh_inputs(family_, inputs_);
         last_reading_ = now;
         last_reading_time_ms_ = wall_clock_ms();
         ++readings_;
     }
-    std::string body =
-        R"({"time_ms":)" + std::to_string(last_reading_time_ms_) + R"(,"values":)" + json_inputs_line(inputs_) + "}";
+    // The time of day for people; the monotonic clock for the time between
+    // readings (as a recording measures it).
+    const auto since_first = std::chrono::duration_cast<std::chrono::microseconds>(last_reading_ - first_reading_);
+    std::string body = R"({"time_ms":)" + std::to_string(last_reading_time_ms_) + R"(,"monotonic_us":)" +
+                       std::to_string(since_first.count()) + R"(,"values":)" + json_inputs_line(inputs_) + "}";
     return {kHttpOk, std::string(kJsonType), std::move(body), {}, {}};
 }
 

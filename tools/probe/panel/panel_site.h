@@ -76,6 +76,7 @@ private:
     std::string token_;
     std::uint16_t port_;
     Snapshot inputs_;
+    std::chrono::steady_clock::time_point first_reading_{};
     std::chrono::steady_clock::time_point last_reading_{};
     std::int64_t last_reading_time_ms_ = 0;
     std::uint64_t readings_ = 0;

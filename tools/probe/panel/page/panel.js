@@ -5,6 +5,12 @@
 
 const PLOT_SPAN_MS = 60 * 1000;
 const POLL_INTERVAL_MS = 200;
+// The readings kept for the download: this many minutes at the most readings
+// a second the probe gives (fewer readings a second keep a longer time).
+const HELD_MINUTES = 10;
+const MS_PER_MINUTE = 60 * 1000;
+const DOWNLOAD_LINK_LIFETIME_MS = 60 * 1000;
+const TIME_AXIS_LABEL = "local time (HH:MM:SS)";
 const INT32_LOWEST = -2147483648n;
 const INT32_HIGHEST = 2147483647n;
 const DOUBLE_FORM = /^(?:(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?|nan(?:\([0-9A-Za-z_]*\))?|inf(?:inity)?)$/i;
@@ -153,6 +159,25 @@ function outputRow(kind, channel, name) {
   return row;
 }
 
+function twoDigits(number) {
+  return String(number).padStart(2, "0");
+}
+
+// 13:45:10 in the local clock.
+function clockText(date) {
+  return twoDigits(date.getHours()) + ":" + twoDigits(date.getMinutes()) + ":" + twoDigits(date.getSeconds());
+}
+
+// 13:45:10.250, under the pointer.
+function clockTextWithMilliseconds(date) {
+  return clockText(date) + "." + String(date.getMilliseconds()).padStart(3, "0");
+}
+
+// The last minute up to `time`, across the plot.
+function plotWindow(time) {
+  return [time.getTime() - PLOT_SPAN_MS, time.getTime()];
+}
+
 function analogRow(channel, name) {
   const row = element("div", "analog-row");
   row.dataset.channel = String(channel);
@@ -163,14 +188,25 @@ function analogRow(channel, name) {
   row.append(label, value, plot);
   document.getElementById("analog-in-rows").append(row);
   const points = [];
-  const chart = new Dygraph(plot, [[new Date(), null]], {
+  const now = new Date();
+  const chart = new Dygraph(plot, [[now, null]], {
     labels: ["time", "value"],
     drawPoints: true,
     pointSize: 2,
     legend: "follow",
     maxNumberWidth: 12,
+    xlabel: TIME_AXIS_LABEL,
+    xLabelHeight: 14,
+    dateWindow: plotWindow(now),
     // The legend under the pointer gives the value exactly, as beside the plot.
-    axes: { x: { axisLabelWidth: 70 }, y: { axisLabelWidth: 90, valueFormatter: (value) => String(value) } },
+    axes: {
+      x: {
+        axisLabelWidth: 70,
+        axisLabelFormatter: (date) => clockText(date),
+        valueFormatter: (milliseconds) => clockTextWithMilliseconds(new Date(milliseconds)),
+      },
+      y: { axisLabelWidth: 90, valueFormatter: (value) => String(value) },
+    },
   });
   window.panelPlots[channel] = chart;
   return { value, points, chart };
@@ -201,24 +237,65 @@ async function start() {
     body.append(outputRow(kind, null, ""));
   }
 
+  // Every reading the page holds, for the download: the analog inputs' values,
+  // then the binary inputs', in the order of `channels`.
+  const channels = apparatus.analog_inputs.map((row) => ({ kind: "analog-in", channel: row.channel, name: row.name }))
+    .concat(apparatus.binary_inputs.map((row) => ({ kind: "binary-in", channel: row.channel, name: row.name })));
+  const held = new HeldReadings(HELD_MINUTES * MS_PER_MINUTE / apparatus.reading_interval_ms);
+  const heldNote = document.getElementById("held");
+  const showHeld = () => {
+    heldNote.textContent = held.rows.length + " readings held, at most " + held.bound + " (" + HELD_MINUTES +
+      " minutes at the probe's " + 1000 / apparatus.reading_interval_ms + " readings a second; the oldest go first)";
+  };
+  showHeld();
+
+  let paused = false;
+  const pauseButton = document.getElementById("pause");
+  const redraw = () => {
+    for (const shown of analog) {
+      const last = shown.points[shown.points.length - 1];
+      if (last) shown.chart.updateOptions({ file: shown.points.slice(), dateWindow: plotWindow(last[0]) });
+    }
+  };
+  pauseButton.addEventListener("click", () => {
+    paused = !paused;
+    pauseButton.textContent = paused ? "Resume plots" : "Pause plots";
+    pauseButton.setAttribute("aria-pressed", String(paused));
+    document.getElementById("paused").textContent = paused
+      ? "Plots paused; the readings go on (the values, the lamps and the download)." : "";
+    if (!paused) redraw();
+  });
+  document.getElementById("download").addEventListener("click", () => {
+    const text = recordingCsv(channels, held.rows);
+    const link = element("a");
+    link.href = URL.createObjectURL(new Blob([text], { type: "text/csv; charset=utf-8" }));
+    link.download = "redivu-panel-" + new Date().toISOString().replaceAll(":", "-") + ".csv";
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), DOWNLOAD_LINK_LIFETIME_MS);
+  });
+
   const poll = async () => {
     try {
       const reading = await (await fetch("api/inputs")).json();
       const time = new Date(reading.time_ms);
+      // The probe answers the same reading again within its shortest interval.
+      const isNew = held.add({ timeMs: reading.time_ms, monotonicUs: reading.monotonic_us,
+        values: reading.values["analog-in"].concat(reading.values["binary-in"]) });
+      if (isNew) showHeld();
       reading.values["analog-in"].forEach((value, index) => {
         const shown = analog[index];
         shown.value.textContent = String(value);
-        if (shown.points.length === 0 || shown.points[shown.points.length - 1][0] < time) {
-          shown.points.push([time, typeof value === "number" ? value : Number(value)]);
-        }
+        if (isNew) shown.points.push([time, typeof value === "number" ? value : Number(value)]);
         while (shown.points.length > 0 && time - shown.points[0][0] > PLOT_SPAN_MS) shown.points.shift();
-        shown.chart.updateOptions({ file: shown.points });
       });
+      if (!paused) redraw();
       reading.values["binary-in"].forEach((value, index) => {
         lamps[index].classList.toggle("on", value !== 0);
         lamps[index].querySelector(".state").textContent = String(value);
       });
-      status.textContent = "Live: read at " + time.toLocaleTimeString();
+      status.textContent = "Live: read at " + clockText(time);
       status.className = "";
     } catch (error) {
       status.textContent = "Connection lost (is the probe still running?): " + error.message;
