@@ -245,7 +245,7 @@ class PanelSecurityTest(TrayLogMixin, unittest.TestCase):
         self.check_rows(unsendable_write_rows(self.panel))
         for index, (body, words) in enumerate(UNSENDABLE_WRITES):
             _, answer = exchange(self.panel.port, request("POST", self.panel.path("api/write"), self.panel.host,
-                                                          [f"Origin: {self.origin}"], body.encode()))
+                                                          [f"Origin: {origin_of(self.panel)}"], body.encode()))
             text = answer.split(b"\r\n\r\n", 1)[-1].decode("utf-8")
             with self.subTest(row=index, body=body):
                 self.assertTrue(text.startswith(words), text)

@@ -239,8 +239,8 @@ async function start() {
 
   // Every reading the page holds, for the download: the analog inputs' values,
   // then the binary inputs', in the order of `channels`.
-  const channels = apparatus.analog_inputs.map((row) => ({ kind: "analog-in", channel: row.channel, name: row.name }))
-    .concat(apparatus.binary_inputs.map((row) => ({ kind: "binary-in", channel: row.channel, name: row.name })));
+  const channels = apparatus["analog-in"].map((row) => ({ kind: "analog-in", channel: row.channel, name: row.name }))
+    .concat(apparatus["binary-in"].map((row) => ({ kind: "binary-in", channel: row.channel, name: row.name })));
   const held = new HeldReadings(HELD_MINUTES * MS_PER_MINUTE / apparatus.reading_interval_ms);
   const heldNote = document.getElementById("held");
   const showHeld = () => {
