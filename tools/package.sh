@@ -61,7 +61,7 @@ for preset in "${presets[@]}"; do
     -exec mv {} "$output/" \;
 done
 
-# The Python wheels: the pure one, and one per target of packaging/python_wheels.txt
+# The Python wheels: the pure one, and one per package preset with wheel tags
 # with the library built above (or present in the source tree).
 echo "package: Python wheels"
 /usr/bin/python3 packaging/python_wheel.py --output "$output" "${wheel_libraries[@]}" >/dev/null
