@@ -93,8 +93,9 @@ done
 # linux preset's compile database), shellcheck on every script.
 run_check "style" tools/check-style.sh
 
-# Linux on ARM: the same suites under qemu-user; where qemu cannot run ARM
-# programs here, one skipped test says why (tests/CMakeLists.txt).
+# Linux on the other processors (the test presets that run under qemu-user):
+# the same suites; where qemu cannot run the target's programs here, one
+# skipped test says why (tests/CMakeLists.txt).
 for preset in $qemu_user_presets; do
   run_tests "tests $preset (qemu-user)" ctest --preset "$preset"
 done
