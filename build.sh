@@ -8,17 +8,21 @@ tools/setup.sh
 
 without=()
 tools/zig-ready.sh || without=(--without zig)
-shipped=$(tools/targets.py ship "${without[@]}")
-while read -r preset _; do
+# "PRESET DIST_FILE" lines, in the order of the package presets.
+listed=$(tools/targets.py ship "${without[@]}")
+mapfile -t shipped <<<"$listed"
+for target in "${shipped[@]}"; do
+  preset=${target%% *}
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target redivu_dist
-done <<<"$shipped"
+done
 
 echo
 echo "Built:"
-while read -r _ file; do
+for target in "${shipped[@]}"; do
+  file=${target#* }
   printf '  %-40s %8d bytes\n' "$file" "$(stat -L -c %s "$file")"
-done <<<"$shipped"
+done
 
 echo
 echo "The apparatus, as the Linux library shows it (dist/linux-x86_64/redivu-probe):"
