@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
-# Builds the seven libraries into dist/ and shows them working (the macOS one
-# where Zig's toolchain could be installed from PyPI).
+# Builds the shipped libraries into dist/ and shows them working: every target
+# with a package preset in CMakePresets.json (tools/targets.py), the one that
+# needs Zig where Zig's toolchain could be installed from PyPI.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh
 
-presets=(win32 win64 win-arm64 linux linux-aarch64 linux-armhf)
-built=(dist/{win32,win64,win-arm64}/redivu_syst_Kv.dll dist/linux-{x86_64,aarch64,armhf}/libredivu_syst_Kv.so)
-if tools/zig-ready.sh; then
-  presets+=(macos)
-  built+=(dist/macos/libredivu_syst_Kv.dylib)
-fi
-for preset in "${presets[@]}"; do
+without=()
+tools/zig-ready.sh || without=(--without zig)
+# "PRESET DIST_FILE" lines, in the order of the package presets.
+listed=$(tools/targets.py ship "${without[@]}")
+mapfile -t shipped <<<"$listed"
+for target in "${shipped[@]}"; do
+  preset=${target%% *}
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target redivu_dist
 done
 
 echo
 echo "Built:"
-for file in "${built[@]}"; do
+for target in "${shipped[@]}"; do
+  file=${target#* }
   printf '  %-40s %8d bytes\n' "$file" "$(stat -L -c %s "$file")"
 done
 
