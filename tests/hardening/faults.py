@@ -216,6 +216,9 @@ ROWS = [
     ("linux-armhf/redivu-probe", "stack made executable", make_stack_executable, "non-executable stack"),
     ("linux-x86_64/libredivu_syst_Kv.so.1.0.0", "control-flow property note dropped", drop_property_note, "control-flow marks"),
     ("linux-aarch64/libredivu_syst_Kv.so.1.0.0", "control-flow property note dropped", drop_property_note, "control-flow marks"),
+    ("linux-riscv64/libredivu_syst_Kv.so.1.0.0", "PT_GNU_RELRO made PT_NULL", drop_relro, "relro, immediate binding"),
+    ("linux-riscv64/redivu-probe", "stack made executable", make_stack_executable, "non-executable stack"),
+    ("linux-riscv64/redivu-probe", "e_type made ET_EXEC", set_elf_type_executable, "position independent"),
 ]
 
 

@@ -22,6 +22,7 @@ while read -r target file; do
 done <<'TARGETS'
 linux-aarch64 libredivu_syst_Kv.so
 linux-armhf libredivu_syst_Kv.so
+linux-riscv64 libredivu_syst_Kv.so
 win32 redivu_syst_Kv.dll
 win64 redivu_syst_Kv.dll
 win-arm64 redivu_syst_Kv.dll
