@@ -14,7 +14,7 @@
 
 # CMAKE_SYSTEM_PROCESSOR -> Debian architecture.
 set(debian_architectures x86_64=amd64 AMD64=amd64 aarch64=arm64 arm64=arm64 armv7l=armhf armv7=armhf arm=armhf
-    armhf=armhf i686=i386 i386=i386)
+    armhf=armhf i686=i386 i386=i386 riscv64=riscv64)
 set(debian_architecture "")
 foreach(pair IN LISTS debian_architectures)
   string(REPLACE "=" ";" pair "${pair}")

@@ -310,6 +310,48 @@ class MacLibraryNameTest(unittest.TestCase):
                 self.assertEqual(system_names, "libredivu_syst_Kv.dylib", f"row {index}")
 
 
+class Riscv64LibraryNameTest(unittest.TestCase):
+    """On riscv64 Linux (Python's MULTIARCH "riscv64-linux-gnu", set before the
+    import: no riscv64 Python runs here) the module looks for
+    libredivu_syst_Kv.so beside itself (the manylinux_2_31_riscv64 wheel), in
+    the lib/riscv64-linux-gnu folder of an installed tree (the tar.gz), and
+    else asks the loader for the plain and the versioned name (the Debian
+    packages); an installed tree's x86_64 folder is not its own."""
+
+    MULTIARCH = "riscv64-linux-gnu"
+
+    def find_on_riscv64(self, module_folder):
+        script = ("import sysconfig; sysconfig.get_config_vars()['MULTIARCH'] = 'riscv64-linux-gnu'; "
+                  "import redivu_syst_kv as m; print(m.find_library()); print(' '.join(m.SYSTEM_LIBRARY_NAMES))")
+        ran = subprocess.run([sys.executable, "-c", script], env=dict(os.environ, PYTHONPATH=module_folder),
+                             capture_output=True, text=True, check=True)
+        return ran.stdout.splitlines()
+
+    def test_the_library_is_found_where_a_wheel_or_an_installed_tree_puts_it(self):
+        rows = [  # (module folder, library files, what find_library gives)
+            ("site-packages", ["site-packages/libredivu_syst_Kv.so"], "site-packages/libredivu_syst_Kv.so"),
+            ("share/redivu_syst_Kv/python", ["lib/riscv64-linux-gnu/libredivu_syst_Kv.so"],
+             "lib/riscv64-linux-gnu/libredivu_syst_Kv.so"),
+            ("share/redivu_syst_Kv/python",
+             ["lib/x86_64-linux-gnu/libredivu_syst_Kv.so", "lib/riscv64-linux-gnu/libredivu_syst_Kv.so"],
+             "lib/riscv64-linux-gnu/libredivu_syst_Kv.so"),
+            ("share/redivu_syst_Kv/python", ["lib/x86_64-linux-gnu/libredivu_syst_Kv.so"], "libredivu_syst_Kv.so"),
+            ("site-packages", ["site-packages/libredivu_syst_Kv.so.1"], "libredivu_syst_Kv.so"),
+        ]
+        for index, (module, libraries, expected) in enumerate(rows):
+            with self.subTest(row=index), tempfile.TemporaryDirectory() as folder:
+                module_folder = os.path.join(folder, module)
+                os.makedirs(module_folder)
+                shutil.copy(redivu_syst_kv.__file__, module_folder)
+                for library in libraries:
+                    os.makedirs(os.path.dirname(os.path.join(folder, library)), exist_ok=True)
+                    shutil.copy(os.environ["REDIVU_LIBRARY"], os.path.join(folder, library))
+                found, system_names = self.find_on_riscv64(module_folder)
+                expected_path = expected if "/" not in expected else os.path.join(folder, expected)
+                self.assertEqual(found, expected_path, f"row {index}: {found}")
+                self.assertEqual(system_names, "libredivu_syst_Kv.so libredivu_syst_Kv.so.1", f"row {index}")
+
+
 class SystemLoaderTest(unittest.TestCase):
     """Driver() with no path and no library beside the module asks the system's
     loader: for the plain name, and for the versioned one that a runtime-only

@@ -1,10 +1,11 @@
 /* The Linux probe runs with every C library the library beside it runs with,
- * glibc 2.17 and later, although it is built against a newer one.
+ * glibc 2.17 and later (riscv64: 2.27, its first), although it is built
+ * against a newer one.
  *
  * The probe links the C++ runtime and the unwinder in (-static-libstdc++
  * -static-libgcc), and those archives, like the start-up file, take a few
  * functions under the version the build's glibc gives them by default: newer
- * than 2.17. The link redirects each of them (-Wl,--wrap=NAME, one for every
+ * than the oldest. The link redirects each of them (-Wl,--wrap=NAME, one for every
  * __wrap_NAME below; tools/probe/CMakeLists.txt reads them from this file) to
  * a function here that reaches the same service under the version it has
  * carried since the first glibc of the processor, or that provides it where
@@ -34,6 +35,9 @@
 #elif defined(__arm__)
 #define FIRST_GLIBC "GLIBC_2.4"
 #define STAT_VERSION 3
+#elif defined(__riscv) && __riscv_xlen == 64
+#define FIRST_GLIBC "GLIBC_2.27"
+#define STAT_VERSION 0
 #else
 #error "no first glibc version known for this processor"
 #endif
@@ -53,12 +57,19 @@ typedef int main_function(int, char **, char **);
 typedef void constructor(int, char **, char **);
 extern constructor *__init_array_start[] __attribute__((visibility("hidden")));
 extern constructor *__init_array_end[] __attribute__((visibility("hidden")));
+/* The .init section's function, run first; RISC-V's ABI has no .init
+ * section (glibc gives it no _init): there the array is all. */
+#if !defined(__riscv)
+#define HAS_INIT_SECTION 1
 extern void _init(void);
+#endif
 int OLD(__libc_start_main)(main_function *, int, char **, constructor *, void (*)(void), void (*)(void), void *);
 BIND_OLD(__libc_start_main);
 
 static void run_constructors(int argc, char **argv, char **environment) {
+#if defined(HAS_INIT_SECTION)
     _init();
+#endif
     const size_t count = (size_t)(__init_array_end - __init_array_start);
     for (size_t i = 0; i < count; ++i) __init_array_start[i](argc, argv, environment);
 }

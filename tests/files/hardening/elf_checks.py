@@ -10,27 +10,46 @@ OBJDUMP = {
     "x86_64": ["objdump", "-d", "--no-show-raw-insn", "-M", "intel"],
     "aarch64": ["aarch64-linux-gnu-objdump", "-d", "--no-show-raw-insn"],
     "armhf": ["arm-linux-gnueabihf-objdump", "-d", "--no-show-raw-insn"],
+    "riscv64": ["riscv64-linux-gnu-objdump", "-d", "--no-show-raw-insn"],
 }
 # Steps of the stack pointer, with the size each takes (a step by a register
 # takes the constant last moved into it), and the stores that probe the page
 # below the stack (GCC's stack clash probes: on x86-64 and aarch64 a store
-# after each page-sized step, on armhf a store through ip before the step).
+# after each page-sized step, on armhf a store through ip before the step, on
+# riscv64 a store of zero at the new stack pointer). On riscv64 the stack
+# grows by adding a negative size; a register is loaded with lui (the upper
+# 20 bits) and li, and adjusted by an add of an immediate.
 STACK_STEP = {
     "x86_64": r"\bsub\s+rsp,(?P<immediate>0x[0-9a-f]+)$",
     "aarch64": r"\bsub\s+sp, sp, (#(?P<immediate>0x[0-9a-f]+)(?P<page>, lsl #12)?|(?P<register>x\d+))$",
     "armhf": r"\bsub(\.w)?\s+sp, (sp, )?(#(?P<immediate>\d+)|(?P<register>r\d+|ip))\b",
+    "riscv64": r"\b(?P<operation>add|sub)\s+sp,sp,((?P<immediate>-?\d+)|(?P<register>[a-z]+\d*))$",
 }
 REGISTER_CONSTANT = {
     "aarch64": r"\bmov\s+(?P<register>x\d+), #(?P<immediate>0x[0-9a-f]+)",
     "armhf": r"\bmovw?(\.w)?\s+(?P<register>r\d+|ip), #(?P<immediate>\d+)",
+    "riscv64": r"\b(?P<operation>lui|li)\s+(?P<register>[a-z]+\d*),(?P<immediate>-?(0x[0-9a-f]+|\d+))$",
+}
+REGISTER_ADJUSTMENT = {
+    "riscv64": r"\badd\s+(?P<register>[a-z]+\d*),(?P=register),(?P<immediate>-?\d+)$",
 }
 STACK_PROBE = {
     "x86_64": r"\bor\s+QWORD PTR \[rsp(\+0x[0-9a-f]+)?\],0x0$",
     "aarch64": r"\bstr\s+xzr, \[sp(, #\d+)?\]$",
     "armhf": r"\bstr(\.w)?\s+r0, \[ip(, #\d+)?\]",
+    "riscv64": r"\bsd\s+zero,\d+\(sp\)$",
 }
 PAGE = 4096
 PROBE_WINDOW = 8  # lines before and after a step where its probe may be
+
+
+def constant_of(found) -> int:
+    """The value a constant load puts in its register (riscv64's lui loads
+    its 20 bits into bits 31..12, sign-extended from bit 31)."""
+    value = int(found.group("immediate"), 0)
+    if found.groupdict().get("operation") == "lui":
+        value = ((value << 12) ^ 1 << 31) - (1 << 31)
+    return value
 
 
 def unprobed_page_steps(machine: str, disassembly: str):
@@ -43,8 +62,11 @@ def unprobed_page_steps(machine: str, disassembly: str):
         if line.endswith(">:"):  # a function starts: no register holds a known constant
             constants = {}
         constant = re.search(REGISTER_CONSTANT.get(machine, r"(?!)"), line)
+        adjustment = re.search(REGISTER_ADJUSTMENT.get(machine, r"(?!)"), line)
         if constant:
-            constants[constant.group("register")] = int(constant.group("immediate"), 0)
+            constants[constant.group("register")] = constant_of(constant)
+        elif adjustment and adjustment.group("register") in constants:
+            constants[adjustment.group("register")] += int(adjustment.group("immediate"), 0)
         else:
             # Any other instruction that writes a register forgets its constant
             # (on aarch64 a write of wN writes xN).
@@ -59,6 +81,8 @@ def unprobed_page_steps(machine: str, disassembly: str):
             size = int(found["immediate"], 0) << (12 if found.get("page") else 0)
         else:
             size = constants.get(found.get("register"), 0)  # a size known only at run time counts as 0
+        if found.get("operation") == "add":  # riscv64: the stack grows by a negative addend
+            size = -size
         if not PAGE <= size < 1 << 31:  # smaller, or a negative immediate (the stack given back)
             continue
         steps += 1
@@ -84,6 +108,8 @@ def machine_of(path: str) -> str:
         return "aarch64"
     if kind.strip() == "ARM":
         return "armhf"
+    if "RISC-V" in kind:
+        return "riscv64"
     raise SystemExit(f"{path}: machine {kind} has no checks here")
 
 

@@ -226,6 +226,9 @@ ROWS = [
     ("linux-armhf/redivu-probe", "stack made executable", make_stack_executable, "non-executable stack"),
     (LINUX_X86_64_LIBRARY, "control-flow property note dropped", drop_property_note, "control-flow marks"),
     (LINUX_AARCH64_LIBRARY, "control-flow property note dropped", drop_property_note, "control-flow marks"),
+    (versioned_library("linux-riscv64"), "PT_GNU_RELRO made PT_NULL", drop_relro, "relro, immediate binding"),
+    ("linux-riscv64/redivu-probe", "stack made executable", make_stack_executable, "non-executable stack"),
+    ("linux-riscv64/redivu-probe", "e_type made ET_EXEC", set_elf_type_executable, "position independent"),
 ]
 
 

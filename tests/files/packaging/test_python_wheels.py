@@ -74,8 +74,8 @@ class WheelsTest(unittest.TestCase):
         cls.wheels = sorted(os.listdir(cls.folder))
         for missing in cls.missing:
             print(f"SKIPPED: no wheel checked for {missing}")
-        print("NOTE: the ARM and Windows wheels are checked from their files only; installing and loading is run "
-              "with the x86_64 wheel (packaging.python_wheel), no Python of those targets runs here")
+        print("NOTE: the ARM, RISC-V and Windows wheels are checked from their files only; installing and loading "
+              "is run with the x86_64 wheel (packaging.python_wheel), no Python of those targets runs here")
 
     def test_every_wheel_is_honest_to_its_tags(self):
         with tempfile.TemporaryDirectory() as scratch:
@@ -139,6 +139,9 @@ FAULTS = [
     # The machine and the glibc versions against a manylinux tag: auditwheel's (test_wheel_tools.py).
     ("x86_64 library under an armv7l tag (soft-float flags)", lambda: LIBRARY, wheel_checks.LINUX_LIBRARY,
      ["manylinux_2_17_armv7l"], None, "lack 0x400 (hard-float ABI) that manylinux_2_17_armv7l wants"),
+    ("x86_64 library under a riscv64 tag (no float ABI flags)", lambda: LIBRARY, wheel_checks.LINUX_LIBRARY,
+     ["manylinux_2_31_riscv64"], None,
+     "lack 0x4 (double-precision float ABI, lp64d) that manylinux_2_31_riscv64 wants"),
     ("the C++ runtime needed", lambda: os.environ["REDIVU_TRAY_RECORDING_LIBRARY"], wheel_checks.LINUX_LIBRARY,
      ["manylinux_2_17_x86_64"], None, "needs libstdc++.so.6, outside the manylinux policy"),
     ("the same under the old alias", lambda: os.environ["REDIVU_TRAY_RECORDING_LIBRARY"],

@@ -1,7 +1,7 @@
 """The ecosystem's checks of wheel_tools.py, each on a wheel with one known
 fault: twine, auditwheel and delocate must each fail the wheel.
 
-    REDIVU_LIBRARY=... REDIVU_NEWER_SYMBOL_LIBRARY=... REDIVU_MACOS_LIBRARY=... \\
+    REDIVU_LIBRARY=... REDIVU_NEWER_SYMBOL_LIBRARY=... REDIVU_MACOS_LIBRARY=... REDIVU_RISCV64_LIBRARY=... \\
     .venv/bin/python -m unittest -v test_wheel_tools
 
 Rows whose library is not built are skipped, saying so.
@@ -45,6 +45,11 @@ FAULTS = [
      ["manylinux_2_17_aarch64"], None, "auditwheel show"),
     ("x86_64 library under an armv7l tag", environment_file("REDIVU_LIBRARY"), "libredivu_syst_Kv.so",
      ["manylinux_2_17_armv7l"], None, "auditwheel show"),
+    ("x86_64 library under a riscv64 tag", environment_file("REDIVU_LIBRARY"), "libredivu_syst_Kv.so",
+     ["manylinux_2_31_riscv64"], None, "auditwheel show"),
+    # The riscv64 library needs only glibc 2.27, but auditwheel has no riscv64 policy before 2.31.
+    ("the riscv64 library under glibc 2.27's tag", environment_file("REDIVU_RISCV64_LIBRARY"), "libredivu_syst_Kv.so",
+     ["manylinux_2_27_riscv64"], None, "auditwheel show"),
     ("a symbol newer than the tag's glibc", environment_file("REDIVU_NEWER_SYMBOL_LIBRARY"), "libredivu_syst_Kv.so",
      ["manylinux_2_17_x86_64"], None, "auditwheel show"),
     ("the universal library under macOS 10.9", environment_file("REDIVU_MACOS_LIBRARY"), "libredivu_syst_Kv.dylib",

@@ -9,6 +9,7 @@ with its right SHA-256 and size; METADATA names the project and VERSION; the
 module is the source tree's. A platform wheel holds one library, under the
 name the module looks for on that platform, and the library is honest to the
 tag where no tool of the ecosystem says so: the hard-float ABI on armv7l, the
+double-precision float ABI (lp64d) on riscv64, the
 PE file's machine and optional-header kind on Windows; a Linux library needs
 only libraries of the manylinux policy, less the C++ and GCC runtimes (the
 machine and the glibc symbol versions against a manylinux tag are checked by
@@ -42,14 +43,18 @@ LINUX_LIBRARY = "libredivu_syst_Kv.so"
 WINDOWS_LIBRARY = "redivu_syst_Kv.dll"
 
 # ELF machine of each manylinux processor: (e_machine, ELF class), and e_flags bits that must be set.
-EM_X86_64, EM_AARCH64, EM_ARM = 62, 183, 40
+EM_X86_64, EM_AARCH64, EM_ARM, EM_RISCV = 62, 183, 40, 243
 ELFCLASS32, ELFCLASS64 = 1, 2
 EF_ARM_ABI_FLOAT_HARD = 0x400
+EF_RISCV_FLOAT_ABI_DOUBLE = 0x4
 ELF_MACHINES = {
     "x86_64": (EM_X86_64, ELFCLASS64, 0),
     "aarch64": (EM_AARCH64, ELFCLASS64, 0),
     "armv7l": (EM_ARM, ELFCLASS32, EF_ARM_ABI_FLOAT_HARD),
+    "riscv64": (EM_RISCV, ELFCLASS64, EF_RISCV_FLOAT_ABI_DOUBLE),
 }
+# What those flags stand for, in a problem's words.
+ELF_FLAG_MEANINGS = {"armv7l": "hard-float ABI", "riscv64": "double-precision float ABI, lp64d"}
 # The libraries a manylinux2014 wheel may need (PEP 599), less the C++ and
 # GCC runtimes, which the library links in: it needs only the C library.
 MANYLINUX_LIBRARIES = {
@@ -60,7 +65,8 @@ MANYLINUX_LIBRARIES = {
 # glibc's dynamic loader, which every dynamically linked process runs: on ARM
 # it holds the stack protector's guard, so the library names it. auditwheel
 # leaves it out of the policy check for the same reason.
-DYNAMIC_LOADERS = {"x86_64": "ld-linux-x86-64.so.2", "aarch64": "ld-linux-aarch64.so.1", "armv7l": "ld-linux-armhf.so.3"}
+DYNAMIC_LOADERS = {"x86_64": "ld-linux-x86-64.so.2", "aarch64": "ld-linux-aarch64.so.1", "armv7l": "ld-linux-armhf.so.3",
+                   "riscv64": "ld-linux-riscv64-lp64d.so.1"}
 
 # PE machine and optional-header magic of each Windows tag.
 PE32, PE32_PLUS = 0x10B, 0x20B
@@ -103,7 +109,7 @@ def manylinux(platform):
 # --- ELF -------------------------------------------------------------------
 
 def elf_problems(data, path, platform):
-    """What auditwheel does not check: the hard-float ABI of an armv7l library,
+    """What auditwheel does not check: the float ABI of an armv7l or riscv64 library,
     and the project's own rule that the library needs the C library alone (the
     manylinux policy also allows the C++ and GCC runtimes; on ARM it also names
     glibc's dynamic loader, which holds the stack protector's guard there). The machine and the
@@ -122,7 +128,8 @@ def elf_problems(data, path, platform):
     endian = "<" if byte_order == 1 else ">"
     (e_flags,) = struct.unpack_from(endian + "I", data, 36 if elf_class == ELFCLASS32 else 48)
     if e_flags & required_flags != required_flags:
-        problems.append(f"ELF flags {e_flags:#x} lack {required_flags:#x} (hard-float ABI) that {platform} wants")
+        problems.append(f"ELF flags {e_flags:#x} lack {required_flags:#x} ({ELF_FLAG_MEANINGS[machine]})"
+                        f" that {platform} wants")
 
     dynamic = subprocess.run(["readelf", "--dynamic", "--wide", path], check=True, capture_output=True,
                              text=True).stdout

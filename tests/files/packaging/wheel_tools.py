@@ -6,7 +6,8 @@
 - twine check --strict, on every wheel: the metadata PyPI accepts;
 - auditwheel show, on each manylinux wheel: the policy the library meets
   (its glibc symbol versions, the libraries it needs, its machine) must be the
-  wheel's first tag, manylinux_2_17_<machine>;
+  wheel's first tag (manylinux_2_17_<machine>; manylinux_2_31_riscv64, the
+  first policy with that processor);
 - delocate, on each macOS wheel: its listing of the libraries' processors
   (lipo -info, answered by llvm-lipo-14) must be the tag's, and the platform
   tag it computes from the libraries' minimum macOS per slice must be the

@@ -10,14 +10,15 @@ namespace redivu::fp_controls {
 
 // Every control the caller owns, status left out: on x86-64 MXCSR without its
 // exception flags and the x87 control word; on aarch64 FPCR; on armhf FPSCR
-// without its exception flags and condition codes.
+// without its exception flags and condition codes; on riscv64 fcsr without
+// its exception flags.
 std::uint64_t read();
 
 // A mode the processor offers besides the rounding direction that changes
 // how arithmetic treats its operands (flush-to-zero and alike).
 struct Mode {
     const char *name;
-    std::uint32_t bits;  // in the register that holds it (MXCSR, FPCR, FPSCR)
+    std::uint32_t bits;  // in the register that holds it (MXCSR, FPCR, FPSCR; riscv64 has none)
 };
 std::span<const Mode> modes();
 
