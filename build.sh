@@ -1,26 +1,24 @@
 #!/usr/bin/env bash
-# Builds the seven libraries into dist/ and shows them working (the macOS one
-# where Zig's toolchain could be installed from PyPI).
+# Builds the shipped libraries into dist/ and shows them working: every target
+# with a package preset in CMakePresets.json (tools/targets.py), the one that
+# needs Zig where Zig's toolchain could be installed from PyPI.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh
 
-presets=(win32 win64 win-arm64 linux linux-aarch64 linux-armhf)
-built=(dist/{win32,win64,win-arm64}/redivu_syst_Kv.dll dist/linux-{x86_64,aarch64,armhf}/libredivu_syst_Kv.so)
-if tools/zig-ready.sh; then
-  presets+=(macos)
-  built+=(dist/macos/libredivu_syst_Kv.dylib)
-fi
-for preset in "${presets[@]}"; do
+without=()
+tools/zig-ready.sh || without=(--without zig)
+shipped=$(tools/targets.py ship "${without[@]}")
+while read -r preset _; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target redivu_dist
-done
+done <<<"$shipped"
 
 echo
 echo "Built:"
-for file in "${built[@]}"; do
+while read -r _ file; do
   printf '  %-40s %8d bytes\n' "$file" "$(stat -L -c %s "$file")"
-done
+done <<<"$shipped"
 
 echo
 echo "The apparatus, as the Linux library shows it (dist/linux-x86_64/redivu-probe):"

@@ -71,14 +71,21 @@ build_preset() {
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1"
 }
 
-# The Windows and macOS builds come first: the Linux suites test their files in dist/.
-macos_presets=()
-if tools/zig-ready.sh; then macos_presets=(macos); fi
-for preset in win32 win64 win-arm64 "${macos_presets[@]}" linux linux-aarch64 linux-armhf asan tsan fuzz; do
+# The targets of CMakePresets.json (tools/targets.py), in the order of its
+# build and test presets: the Windows and macOS files are built before the
+# Linux suites run, since those test the files in dist/.
+without=()
+tools/zig-ready.sh || without=(--without zig)
+built_presets=$(tools/targets.py build "${without[@]}") || exit 1
+ctest_presets=$(tools/targets.py test ctest "${without[@]}") || exit 1
+qemu_user_presets=$(tools/targets.py test qemu-user "${without[@]}") || exit 1
+wine_presets=$(tools/targets.py test wine "${without[@]}") || exit 1
+not_under_wine=$(tools/targets.py not-run wine) || exit 1
+for preset in $built_presets; do
   run_build "build $preset" build_preset "$preset"
 done
 # win-arm64 and macos: the files (their code runs in the linux preset's emulated host).
-for preset in linux win-arm64 "${macos_presets[@]}" asan tsan fuzz; do
+for preset in $ctest_presets; do
   run_tests "tests $preset" ctest --preset "$preset"
 done
 
@@ -86,22 +93,25 @@ done
 # linux preset's compile database), shellcheck on every script.
 run_check "style" tools/check-style.sh
 
-# Linux on ARM: the same suites under qemu-user; where qemu cannot run ARM
-# programs here, one skipped test says why (tests/CMakeLists.txt).
-for preset in linux-aarch64 linux-armhf; do
+# Linux on the other processors (the test presets that run under qemu-user):
+# the same suites; where qemu cannot run the target's programs here, one
+# skipped test says why (tests/CMakeLists.txt).
+for preset in $qemu_user_presets; do
   run_tests "tests $preset (qemu-user)" ctest --preset "$preset"
 done
 
 # The DLLs under Wine: win64 natively, win32 on an emulated CPU.
 if tools/setup-wine.sh; then
-  for preset in win64 win32; do
+  for preset in $wine_presets; do
     run_tests "tests $preset (Wine)" tests/wine/run.sh "$preset"
   done
 else
   run_build "Wine set-up" false
 fi
 # The ARM64 DLL through a real loader: not run (docs/testing.md, "The ARM64 DLL in the same host").
-echo "=== tests win-arm64 (Wine): SKIPPED, Debian 12's arm64 Wine runs only under qemu-aarch64 with a hand-made prefix (wineboot fails, c00000e5), not dependably; the emulated host runs the ARM64 DLL instead"
+while read -r preset reason; do
+  [ -n "$preset" ] && echo "=== tests $preset (Wine): SKIPPED, $reason"
+done <<<"$not_under_wine"
 
 # Two clean clones built in two folders: every package the same bytes.
 run_check "reproducible packages" tests/packaging/reproducible.sh

@@ -4,8 +4,9 @@
     python3 packaging/python_wheel.py --output DIR [--library-folder TARGET=FOLDER]...
 
 Always the pure wheel (py3-none-any: the module, without the library); then a
-platform wheel for each row of packaging/python_wheels.txt whose target's
-FOLDER is given. The library goes beside the module under
+platform wheel for each package preset of CMakePresets.json with wheel tags
+(its vendor.redivu_syst_Kv.wheelTags, the first naming the machine) whose
+target's FOLDER is given; the library is the file of its distFile. The library goes beside the module under
 the plain name the module looks for, so Driver() with no path loads it first.
 The module is loaded with ctypes, so one wheel serves every Python 3 of its
 platform.
@@ -19,6 +20,7 @@ import argparse
 import base64
 import collections
 import hashlib
+import json
 import os
 import re
 import sys
@@ -26,7 +28,8 @@ import time
 import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-TABLE = os.path.join(ROOT, "packaging", "python_wheels.txt")
+PRESETS = os.path.join(ROOT, "CMakePresets.json")
+VENDOR = "redivu_syst_Kv"
 MODULE = os.path.join(ROOT, "bindings", "python", "redivu_syst_kv.py")
 LICENSE = os.path.join(ROOT, "LICENSE")
 
@@ -69,17 +72,18 @@ def project_version():
     return found.group(1)
 
 
-def read_table(path=TABLE):
-    """[Row] in the file's order."""
+def read_table(path=PRESETS):
+    """[Row] in the order of the package presets, one per preset with wheel tags."""
+    with open(path, encoding="utf-8") as presets:
+        package_presets = json.load(presets).get("packagePresets", [])
     rows = []
-    with open(path, encoding="utf-8") as table:
-        for number, line in enumerate(table, 1):
-            words = line.split("#", 1)[0].split()
-            if not words:
-                continue
-            if len(words) < 3:
-                sys.exit(f"python_wheel: {path}:{number}: give a target, a library and tags")
-            rows.append(Row(words[0], words[1], tuple(words[2:])))
+    for preset in package_presets:
+        facts = preset.get("vendor", {}).get(VENDOR, {})
+        if "wheelTags" not in facts:
+            continue
+        if not facts["wheelTags"] or not facts.get("distFile"):
+            sys.exit(f"python_wheel: {path}: package preset {preset['name']}: give distFile and wheelTags")
+        rows.append(Row(preset["name"], os.path.basename(facts["distFile"]), tuple(facts["wheelTags"])))
     return rows
 
 
@@ -145,7 +149,7 @@ def parse_folders(parser, given, rows):
             parser.error(f"--library-folder {argument}: give TARGET=FOLDER")
         folders[target] = folder
     for target in sorted(set(folders) - {row.target for row in rows}):
-        print(f"python_wheel: no wheel for {target}: it has no row in {os.path.relpath(TABLE, ROOT)}", file=sys.stderr)
+        print(f"python_wheel: no wheel for {target}: its package preset has no wheelTags", file=sys.stderr)
     return folders
 
 
@@ -153,7 +157,7 @@ def main(arguments=None):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--output", required=True, help="the folder the wheels are written to")
     parser.add_argument("--library-folder", action="append", default=[], metavar="TARGET=FOLDER",
-                        help="the folder holding the library of a target of packaging/python_wheels.txt")
+                        help="the folder holding the library of a package preset with wheel tags")
     options = parser.parse_args(arguments)
     rows = read_table()
     folders = parse_folders(parser, options.library_folder, rows)

@@ -2,7 +2,8 @@
 # Makes every package of the project into one folder:
 #   tools/package.sh [--output DIR] [PRESET...]
 # For each preset (by default every package preset of CMakePresets.json, see
-# `cpack --list-presets`) it builds what the packages hold (the library, the
+# `cpack --list-presets`; the one that needs Zig only where tools/zig-ready.sh
+# says Zig runs) it builds what the packages hold (the library, the
 # probe, the callers' files) and nothing else in build/package/PRESET and runs
 # CPack there; then it makes the Python wheels and writes SHA256SUMS. DIR
 # defaults to packages/.
@@ -21,11 +22,16 @@ while [ $# -gt 0 ]; do
     *) presets+=("$1"); shift ;;
   esac
 done
-if [ ${#presets[@]} -eq 0 ]; then
-  mapfile -t presets < <(cpack --list-presets | sed -n 's/^ *"\([^"]*\)".*/\1/p')
-fi
-
 tools/setup.sh
+
+# The package presets whose tools are at hand here (tools/targets.py).
+without=()
+tools/zig-ready.sh || without=(--without zig)
+every_target=$(tools/targets.py ship | cut -d' ' -f1)
+ready_targets=$(tools/targets.py ship "${without[@]}" | cut -d' ' -f1)
+if [ ${#presets[@]} -eq 0 ]; then
+  mapfile -t presets <<<"$ready_targets"
+fi
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   if SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null); then
@@ -42,7 +48,7 @@ rm -f "$output"/*.zip "$output"/*.tar.gz "$output"/*.deb "$output"/*.whl "$outpu
 
 wheel_libraries=()
 for preset in "${presets[@]}"; do
-  if [ "$preset" = macos ] && ! tools/zig-ready.sh; then continue; fi
+  if grep -qx -- "$preset" <<<"$every_target" && ! grep -qx -- "$preset" <<<"$ready_targets"; then continue; fi
   binary_dir=$root/build/package/$preset
   echo "package: $preset"
   nice cmake --preset "$preset" -B "$binary_dir" -DREDIVU_BUILD_TESTS=OFF -DREDIVU_DIST_DIR= \
@@ -55,7 +61,7 @@ for preset in "${presets[@]}"; do
     -exec mv {} "$output/" \;
 done
 
-# The Python wheels: the pure one, and one per target of packaging/python_wheels.txt
+# The Python wheels: the pure one, and one per package preset with wheel tags
 # with the library built above (or present in the source tree).
 echo "package: Python wheels"
 /usr/bin/python3 packaging/python_wheel.py --output "$output" "${wheel_libraries[@]}" >/dev/null

@@ -19,8 +19,8 @@ mkdir -p "$work/wheels" "$work/elsewhere"
 check_runs "wheels made" "$python" "$source_dir/packaging/python_wheel.py" --output "$work/wheels" \
   --library-folder "linux=$(dirname "$library")"
 pure=redivu_syst_kv-$version-py3-none-any.whl
-linux_tags=$(awk '$1 == "linux" {printf "%s", $3; for (i = 4; i <= NF; i++) printf ".%s", $i}' \
-  "$source_dir/packaging/python_wheels.txt" | tr -d '\n')
+linux_tags=$(cd "$source_dir/packaging" && "$python" -c 'import python_wheel
+print(".".join(next(row for row in python_wheel.read_table() if row.target == "linux").platforms))')
 platform=redivu_syst_kv-$version-py3-none-$linux_tags.whl
 check_list "wheels" "$(printf '%s\n' "$pure" "$platform")" "$(ls "$work/wheels")"
 check_equal "licence in the wheel" "$(cat "$source_dir/LICENSE")" \

@@ -1,5 +1,5 @@
 """The wheels of the Python module as packaging/python_wheel.py makes them:
-each platform wheel of packaging/python_wheels.txt built from the Linux
+each platform wheel (the package presets with wheelTags) built from the Linux
 library of this build and the other targets' files in dist/, and every one
 checked from its files (tests/packaging/wheel_checks.py); then the checks
 themselves, each on a wheel with one known fault."""

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes every wheel at hand (this build's Linux library, the other targets'
-# files in dist/) and has the ecosystem's tools check them (wheel_tools.py),
+# Makes every wheel at hand (this build's Linux library, the other shipped
+# targets' files in dist/) and has the ecosystem's tools check them (wheel_tools.py),
 # with the project's Python environment; skipped (77) when it lacks them.
 #   wheel_tools.sh SOURCE_DIR LINUX_LIBRARY_FOLDER
 set -uo pipefail
@@ -13,19 +13,15 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 folders=("--library-folder=linux=$linux_folder")
+# The other shipped targets' libraries in dist/ (tools/targets.py: the package presets).
+shipped=$("$source_dir/tools/targets.py" ship) || exit 1
 while read -r target file; do
-  if [ -f "$source_dir/dist/$target/$file" ]; then
-    folders+=("--library-folder=$target=$source_dir/dist/$target")
+  [ "$target" != linux ] || continue
+  if [ -f "$source_dir/$file" ]; then
+    folders+=("--library-folder=$target=$source_dir/$(dirname "$file")")
   else
-    echo "NOTE: no $target wheel: dist/$target/$file not built"
+    echo "NOTE: no $target wheel: $file not built"
   fi
-done <<'TARGETS'
-linux-aarch64 libredivu_syst_Kv.so
-linux-armhf libredivu_syst_Kv.so
-win32 redivu_syst_Kv.dll
-win64 redivu_syst_Kv.dll
-win-arm64 redivu_syst_Kv.dll
-macos libredivu_syst_Kv.dylib
-TARGETS
+done <<<"$shipped"
 /usr/bin/python3 "$source_dir/packaging/python_wheel.py" --output "$work" "${folders[@]}" >/dev/null || exit 1
 "$python" "$source_dir/tests/packaging/wheel_tools.py" "$work"/*.whl
