@@ -33,9 +33,13 @@ function(redivu_hardening_flags target)
   if(WIN32 OR APPLE)
     return()
   endif()
-  target_compile_options(${target} PRIVATE -fstack-clash-protection)
-  # Sanitizers replace the C library's functions with their own checked ones.
-  if(NOT REDIVU_SANITIZED)
+  # Clang (Zig's, the musl files) has no stack clash probes for 32-bit ARM.
+  if(NOT (REDIVU_MUSL AND CMAKE_SYSTEM_PROCESSOR MATCHES "^arm"))
+    target_compile_options(${target} PRIVATE -fstack-clash-protection)
+  endif()
+  # Sanitizers replace the C library's functions with their own checked ones;
+  # musl has no fortified functions and its headers ask for none.
+  if(NOT REDIVU_SANITIZED AND NOT REDIVU_MUSL)
     target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3)
   endif()
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
