@@ -14,7 +14,9 @@ OBJDUMP = {
 # Steps of the stack pointer, with the size each takes (a step by a register
 # takes the constant last moved into it), and the stores that probe the page
 # below the stack (GCC's stack clash probes: on x86-64 and aarch64 a store
-# after each page-sized step, on armhf a store through ip before the step).
+# after each page-sized step, on armhf a store through ip before the step;
+# Clang's, in the musl files: a zero stored by mov on x86-64, and on aarch64
+# a store of xzr that may step the stack pointer on by itself).
 STACK_STEP = {
     "x86_64": r"\bsub\s+rsp,(?P<immediate>0x[0-9a-f]+)$",
     "aarch64": r"\bsub\s+sp, sp, (#(?P<immediate>0x[0-9a-f]+)(?P<page>, lsl #12)?|(?P<register>x\d+))$",
@@ -25,8 +27,8 @@ REGISTER_CONSTANT = {
     "armhf": r"\bmovw?(\.w)?\s+(?P<register>r\d+|ip), #(?P<immediate>\d+)",
 }
 STACK_PROBE = {
-    "x86_64": r"\bor\s+QWORD PTR \[rsp(\+0x[0-9a-f]+)?\],0x0$",
-    "aarch64": r"\bstr\s+xzr, \[sp(, #\d+)?\]$",
+    "x86_64": r"\b(or|mov)\s+QWORD PTR \[rsp(\+0x[0-9a-f]+)?\],0x0$",
+    "aarch64": r"\bstr\s+xzr, \[sp(, #\d+)?\](, #-?\d+)?$",
     "armhf": r"\bstr(\.w)?\s+r0, \[ip(, #\d+)?\]",
 }
 PAGE = 4096
