@@ -103,7 +103,7 @@ done
 # The DLLs under Wine: win64 natively, win32 on an emulated CPU.
 if tools/setup-wine.sh; then
   for preset in $wine_presets; do
-    run_tests "tests $preset (Wine)" tests/wine/run.sh "$preset"
+    run_tests "tests $preset (Wine)" tests/hosts/wine/run.sh "$preset"
   done
 else
   run_build "Wine set-up" false
@@ -114,7 +114,7 @@ while read -r preset reason; do
 done <<<"$not_under_wine"
 
 # Two clean clones built in two folders: every package the same bytes.
-run_check "reproducible packages" tests/packaging/reproducible.sh
+run_check "reproducible packages" tests/files/packaging/reproducible.sh
 
 echo
 [ ${#skip_lines[@]} -eq 0 ] || printf '%s\n' "${skip_lines[@]}"

@@ -6,6 +6,8 @@
 // their addresses.
 #pragma once
 
+#include <algorithm>
+
 #include "apparatus/counted_text.h"
 
 namespace redivu::texts {
@@ -32,7 +34,18 @@ constexpr auto detail = counted("detail de l'appareillage fictif");
 constexpr auto title = counted("titre Brizane");
 // clang-format on
 
-// The longest text above; the text facility sizes its copies by it.
-constexpr std::uint32_t longest_count = detail.count;
+// The longest text above, found among every one of them (a new text joins
+// this list too): the text facility sizes its copies by it, and a text longer
+// than a copy can hold stops the build there (exports/text_copies.cpp).
+// clang-format off
+constexpr std::uint32_t longest_count = std::max({
+    empty.count,
+    analog_input_0.count, analog_input_1.count, analog_input_2.count, analog_input_3.count,
+    analog_output_0.count, analog_output_1.count,
+    binary_input_0.count, binary_input_1.count,
+    binary_output_0.count, binary_output_1.count,
+    detail.count, title.count,
+});
+// clang-format on
 
 }  // namespace redivu::texts

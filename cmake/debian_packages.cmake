@@ -8,7 +8,7 @@
 #   redivu-probe           group tool: the probe and its manual page
 # Each holds /usr/share/doc/<package>/copyright (DEP-5, made from LICENSE) and
 # changelog.gz. Files are stripped; no debug symbols are shipped.
-# tests/packaging/debian.sh runs lintian on each: no error, no warning.
+# tests/files/packaging/debian.sh runs lintian on each: no error, no warning.
 # Included by cmake/packaging.cmake on Linux, before include(CPack).
 
 set(REDIVU_PACKAGE_MAINTAINER "the redivu_syst_Kv authors <maintainers@redivu-syst-kv.example>"
@@ -38,7 +38,7 @@ set(CPACK_STRIP_FILES ON)
 # /usr/share/doc files.
 set(CPACK_COMPONENTS_ALL library development probe library_debian development_debian probe_debian)
 
-# The C library every file needs: the version tests/shared_object checks for
+# The C library every file needs: the version tests/hosts/shared_object checks for
 # each (and debian.sh compares with what dpkg-shlibdeps computes). The runtime
 # package states it rather than have CPack compute it, since CPack then also
 # writes ldconfig calls into maintainer scripts where Debian wants the trigger.

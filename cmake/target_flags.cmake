@@ -11,7 +11,7 @@ endif()
 
 # The protections the compiler gives every object of a shipped file (the
 # library's and the probe's): README's "Hardening" table says what each file
-# has, tests/hardening reads the files and holds them to it.
+# has, tests/files/hardening reads the files and holds them to it.
 #   - a stack protector on every function with an array or an address-taken
 #     local (the Caps Lock read lists a folder into a 4 KiB buffer on the
 #     stack; the probe parses its command line and files);
@@ -107,7 +107,7 @@ endfunction()
 #   - Control Flow Guard's function table (the compile half is in
 #     redivu_hardening_flags);
 #   - 32-bit: NO_SEH, the file declares it has no structured exception
-#     handler (neither the DLL nor the probe registers one: tests/hardening),
+#     handler (neither the DLL nor the probe registers one: tests/files/hardening),
 #     and the load configuration directory's size Windows XP requires, set
 #     after the link (cmake/x86_load_config_directory.py);
 #   - x64: the mark of compatibility with the shadow stack (CET), an extended

@@ -4,7 +4,7 @@
 # .venv/, tools/setup-python.sh) carries mingw-w64's C runtime for this target
 # and builds its libc++ and libc++abi, which it links into the program. One
 # command compiles and links the probe's sources (probe_core_sources with the
-# panel's page built in, main.cpp and the Windows platform file) with the same
+# panel's page built in, main.cpp and the Windows system file) with the same
 # headers as the other targets' probe; the program imports Windows' own DLLs
 # only (kernel32, shell32, the panel's sockets and random source, and the
 # Universal C Runtime's api-ms-win-crt-* sets, part of every Windows 10 and
@@ -19,7 +19,7 @@ endif()
 
 set(zig ${PROJECT_SOURCE_DIR}/.venv/bin/python -m ziglang)
 set(probe ${CMAKE_CURRENT_BINARY_DIR}/redivu-probe.exe)
-set(sources ${probe_core_sources} platform_windows.cpp main.cpp)
+set(sources ${probe_core_sources} system/os_windows.cpp main.cpp)
 list(TRANSFORM sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
 # The stack protector with the guard, failure and load configuration of the
 # other Windows files (README, "Hardening").
@@ -28,7 +28,7 @@ set(definitions ${panel_definitions} ${panel_windows_definitions})
 list(TRANSFORM definitions PREPEND -D)
 set(libraries ${panel_windows_libraries})
 list(TRANSFORM libraries PREPEND -l)
-file(GLOB probe_headers_here ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+file(GLOB_RECURSE probe_headers_here ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
 set(warnings -Wall -Wextra -Wshadow)
 if(REDIVU_WERROR)
   list(APPEND warnings -Werror)

@@ -35,7 +35,11 @@ struct alignas(kSlotBytes) Slot {
 };
 static_assert(sizeof(Slot) == kSlotBytes);
 constexpr std::uint32_t kSlotCapacity = kSlotBytes - 2 * kWordBytes - 1;
-static_assert(texts::longest_count <= kSlotCapacity, "a slot must hold the longest text");
+static_assert(texts::longest_count <= kSlotCapacity,
+              "a text of apparatus/texts.h is longer than 55 bytes, what a copy slot holds with its count, NUL "
+              "and claim word: shorten it, or raise kSlotBytes (one 64-byte cache line today) and the "
+              "moves of write_copy");
+static_assert(kSlotCapacity == 55, "the slot limit the message above names");
 static_assert((kTextCopySlots & (kTextCopySlots - 1)) == 0, "slot index wraps by masking");
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free, "claims never wait for another thread");
 
@@ -72,8 +76,18 @@ inline void move_word(Slot &slot, const Word *source, std::size_t i) {
 
 // The words a text takes: its count word, then its bytes and the NUL.
 constexpr std::size_t words_for(std::uint32_t count) { return (kWordBytes + count + 1 + kWordBytes - 1) / kWordBytes; }
-constexpr std::size_t kLongestTextWords = words_for(texts::longest_count);
-static_assert(kLongestTextWords == 9, "the moves below are written out for texts of 2 to 9 words");
+
+// write_copy's moves are written out for texts of 2 to kMovedWords words:
+// with the count word and the NUL, texts of up to kLongestMovedText bytes.
+constexpr std::size_t kMovedWords = 9;
+constexpr std::uint32_t kLongestMovedText = kMovedWords * kWordBytes - kWordBytes - 1;
+static_assert(words_for(texts::longest_count) <= kMovedWords,
+              "a text of apparatus/texts.h is longer than 31 bytes, the longest write_copy moves: shorten it, "
+              "or add a case to write_copy's switch for each further 4-byte word and raise kMovedWords "
+              "(a slot holds 55 bytes)");
+static_assert(kLongestMovedText == 31 && words_for(kLongestMovedText + 1) > kMovedWords,
+              "the move limit the message above names");
+static_assert(words_for(kLongestMovedText) <= kSlotWords - 1, "a slot holds every text write_copy moves");
 
 void write_copy(Slot &slot, const Word *source) {
     // The words moved one after the other, entered at the text's length:

@@ -10,8 +10,8 @@
 # skipped: this script says so in one line and still succeeds.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../tests/wine/wine-env.sh
-. "$here/../tests/wine/wine-env.sh"
+# shellcheck source=../tests/hosts/wine/wine-env.sh
+. "$here/../tests/hosts/wine/wine-env.sh"
 
 readonly packages=(wine64 wine64-preloader wine32:i386 wine32-preloader:i386 qemu-user-static)
 readonly binfmt_dir=/proc/sys/fs/binfmt_misc

@@ -13,7 +13,7 @@ to know of a target is in the "vendor" map of its preset entries, under
   configure preset  "needs": "zig"      built only where tools/zig-ready.sh says Zig runs
   test preset       "runs": RUNS        how ./test.sh runs its suites: "ctest" on this
                                         machine, "qemu-user" (ctest, the ARM programs
-                                        under qemu-user), "wine" (tests/wine/run.sh)
+                                        under qemu-user), "wine" (tests/hosts/wine/run.sh)
                     "notRun": {RUNS: REASON}  a way its suites are not run, and why
   package preset    "distFile": FILE    the file ./build.sh shows, relative to the source tree
 Each section's order is the order the scripts follow: build presets the order

@@ -2,7 +2,7 @@
 // one's calling convention (std... stdcall, c... cdecl: they differ on 32-bit Windows only). A text
 // comes back as an IntPtr to Windows-1252 bytes owned by the library, its byte count in the four
 // bytes before it: Driver decodes them, or read them with Marshal. Checked against
-// exports/redivu_syst_Kv.exports by tests/dotnet.
+// exports/redivu_syst_Kv.exports by tests/bindings/dotnet.
 using System;
 using System.Runtime.InteropServices;
 using static System.Runtime.InteropServices.CallingConvention;

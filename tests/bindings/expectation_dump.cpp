@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/expectations.h"
+#include "tests/support/model/expectations.h"
 
 namespace {
 

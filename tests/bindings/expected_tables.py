@@ -1,4 +1,4 @@
-"""The shared expectation tables (tests/support/expectations.h), read from the
+"""The shared expectation tables (tests/support/model/expectations.h), read from the
 program that prints them, for the tests written in Python."""
 import json
 import os

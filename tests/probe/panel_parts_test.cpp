@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "tools/probe/panel_access.h"
-#include "tools/probe/panel_site.h"
+#include "tools/probe/panel/panel_access.h"
+#include "tools/probe/panel/panel_site.h"
 
 namespace redivu::probe {
 namespace {

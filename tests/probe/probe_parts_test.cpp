@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/probe/apparatus.h"
 #include "tools/probe/command_line.h"
 #include "tools/probe/display.h"
+#include "tools/probe/library_calls.h"
 
 namespace redivu::probe {
 namespace {

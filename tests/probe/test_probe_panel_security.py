@@ -21,7 +21,7 @@ from panel_process import PanelProcess
 from tray_log import TrayLogMixin
 
 ANSWER_TIMEOUT = 10
-# The panel's bounds (tools/probe/panel_server.h).
+# The panel's bounds (tools/probe/panel/panel_server.h).
 REQUEST_DEADLINE = 5
 HEADER_BYTES = 8 * 1024
 HEADER_COUNT = 64

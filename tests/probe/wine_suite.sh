@@ -6,8 +6,8 @@
 # code ctest reads as "skipped".
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../wine/wine-env.sh
-. "$here/../wine/wine-env.sh"
+# shellcheck source=../hosts/wine/wine-env.sh
+. "$here/../hosts/wine/wine-env.sh"
 
 
 bitness=$1; shift

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/probe/apparatus.h"
+#include "tools/probe/library_calls.h"
 
 namespace redivu::probe {
 

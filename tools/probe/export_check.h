@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/probe/apparatus.h"
-#include "tools/probe/platform.h"
+#include "tools/probe/library_calls.h"
+#include "tools/probe/system/os.h"
 
 namespace redivu::probe {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/probe/apparatus.h"
 #include "tools/probe/command_line.h"
 #include "tools/probe/export_check.h"
-#include "tools/probe/panel.h"
-#include "tools/probe/platform.h"
+#include "tools/probe/library_calls.h"
+#include "tools/probe/panel/panel.h"
 #include "tools/probe/report.h"
+#include "tools/probe/system/os.h"
 #include "tools/probe/watch.h"
 
 namespace redivu::probe {

@@ -8,7 +8,7 @@
  * __wrap_NAME below; tools/probe/CMakeLists.txt reads them from this file) to
  * a function here that reaches the same service under the version it has
  * carried since the first glibc of the processor, or that provides it where
- * old glibc has none. tests/shared_object/check_glibc_versions.sh checks the
+ * old glibc has none. tests/hosts/shared_object/check_glibc_versions.sh checks the
  * linked probe has no newer reference left. */
 #define _GNU_SOURCE
 #include <dlfcn.h>

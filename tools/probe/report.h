@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/probe/apparatus.h"
 #include "tools/probe/export_check.h"
+#include "tools/probe/library_calls.h"
 
 namespace redivu::probe {
 

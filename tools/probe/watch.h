@@ -4,9 +4,9 @@
 
 #include <ostream>
 
-#include "tools/probe/apparatus.h"
 #include "tools/probe/command_line.h"
-#include "tools/probe/platform.h"
+#include "tools/probe/library_calls.h"
+#include "tools/probe/system/os.h"
 
 namespace redivu::probe {
 
