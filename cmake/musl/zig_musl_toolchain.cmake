@@ -9,6 +9,8 @@
 #                          file of the same processor is built for
 #   REDIVU_MUSL_LOADER     musl's loader of that processor, which Debian's
 #                          musl package (multiarch for the ARM ones) installs
+#   REDIVU_MUSL_LIBC_NAME  the name of musl's C library on Alpine, which the
+#                          files name (cmake/musl/musl_link_inputs.cmake)
 #   REDIVU_MUSL_EMULATOR   qemu-user for a foreign processor, empty for x86_64
 # Test programs start through the musl loader their program header names
 # (PT_INTERP), under qemu-user (CMAKE_CROSSCOMPILING_EMULATOR) where the
