@@ -8,11 +8,15 @@
   C library as Alpine's own programs do. musl's loader takes every name
   beginning with "libc." for itself, on any distribution.
 - libcompiler_rt_musl.a: Zig's compiler runtime for the same target, with
-  its weak __stack_chk_guard (a fixed value) and __stack_chk_fail made local.
-  The runtime is one object: a file that needs any of its helpers (the ARM
-  division helpers, the 128-bit floating point of aarch64) would otherwise
-  take Zig's guard and failure routine with them instead of musl's, whose
-  guard is random (from the kernel's AT_RANDOM) and whose failure aborts.
+  its weak copies of what musl's C library has made local: among them
+  __stack_chk_guard (a fixed value) and __stack_chk_fail, and memcpy, memset,
+  strlen. The runtime is one object: a file that needs any of its helpers
+  (the ARM division helpers, the 128-bit floating point of aarch64) would
+  otherwise take Zig's guard and failure routine with them instead of musl's,
+  whose guard is random (from the kernel's AT_RANDOM) and whose failure
+  aborts; and Zig hands archives to its linker before shared libraries, so a
+  call of memcpy would pull the whole runtime in, and with it objects that
+  carry no control-flow marks.
 
 Both are found where Zig's own link of an empty library names them
 (ZIG_VERBOSE_LINK), made with the same target and flags as the project's links.
@@ -23,7 +27,7 @@ import subprocess
 import sys
 import tempfile
 
-GUARD_SYMBOLS = ("__stack_chk_guard", "__stack_chk_fail")
+NM = "llvm-nm-14"
 RUNTIME_NAME = "libcompiler_rt_musl.a"
 
 
@@ -47,6 +51,11 @@ def zig_link_inputs(zig_command, work):
     return found["libc.so"], found["libcompiler_rt.a"]
 
 
+def defined_names(command):
+    listing = subprocess.run(command, capture_output=True, text=True, check=True).stdout
+    return {line.split()[-1] for line in listing.splitlines() if len(line.split()) >= 3}
+
+
 def main(argv):
     if len(argv) < 5 or argv[3] != "--":
         raise SystemExit(__doc__)
@@ -58,8 +67,13 @@ def main(argv):
         shutil.copyfile(libc, stub)
         subprocess.run(["patchelf", "--set-soname", libc_name, stub], check=True)
         shutil.copyfile(stub, os.path.join(output, libc_name))
-    localize = [f"--localize-symbol={name}" for name in GUARD_SYMBOLS]
-    subprocess.run(["llvm-objcopy-14", *localize, runtime, os.path.join(output, RUNTIME_NAME)], check=True)
+        in_libc = defined_names([NM, "-D", "--defined-only", stub])
+        in_runtime = defined_names([NM, "-g", "--defined-only", runtime])
+        listing = os.path.join(work, "localized.txt")
+        with open(listing, "w", encoding="ascii") as names:
+            names.write("".join(f"{name}\n" for name in sorted(in_libc & in_runtime)))
+        subprocess.run(["llvm-objcopy-14", f"--localize-symbols={listing}", runtime,
+                        os.path.join(output, RUNTIME_NAME)], check=True)
     return 0
 
 

@@ -32,6 +32,9 @@ STACK_PROBE = {
     "armhf": r"\bstr(\.w)?\s+r0, \[ip(, #\d+)?\]",
 }
 PAGE = 4096
+# Processors whose stack protector reads a global guard variable (x86-64 reads
+# the thread block's).
+GLOBAL_GUARD_MACHINES = ("aarch64", "armhf")
 PROBE_WINDOW = 8  # lines before and after a step where its probe may be
 
 
@@ -108,7 +111,14 @@ class ElfFile:
         return line.split(": ", 1)[1].startswith("yes"), f"hardening-check: {line}"
 
     def stack_protector(self):
-        return self._said_yes("Stack protected")
+        said_yes, words = self._said_yes("Stack protected")
+        if self.machine not in GLOBAL_GUARD_MACHINES:
+            return said_yes, words
+        # The guard is a variable here: it must be the C library's (set from
+        # the kernel's AT_RANDOM), imported, not one linked into the file.
+        symbols = run("readelf", "--dyn-syms", "-W", self.path)
+        imported = re.search(r"\bUND __stack_chk_guard\b", symbols) is not None
+        return said_yes and imported, f"{words}; __stack_chk_guard {'imported' if imported else 'not imported'}"
 
     def fortified_calls(self):
         return self._said_yes("Fortify Source functions")
