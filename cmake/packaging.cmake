@@ -4,6 +4,7 @@
 # version and the platform:
 #   redivu_syst_Kv-1.1.0-win32.zip, redivu_syst_Kv-1.1.0-linux-x86_64.tar.gz,
 #   redivu_syst_Kv-1.1.0-macos.tar.gz (the universal macOS files),
+#   redivu_syst_Kv-1.1.0-linux-musl-x86_64.tar.gz (musl: no Debian package),
 #   libredivu-syst-kv1_1.1.0_amd64.deb, libredivu-syst-kv-dev_1.1.0_amd64.deb,
 #   redivu-probe_1.1.0_amd64.deb
 # A new Linux target (another preset with its toolchain) gets both Linux
@@ -39,13 +40,20 @@ elseif(APPLE)
   set(generators TGZ)
 else()
   # 32-bit ARM processors go by several names; the hard-float ABI is "armhf".
-  if(debian_architecture STREQUAL "armhf")
+  # Linux with musl: a tar.gz only (Debian's packages are glibc's).
+  if(REDIVU_MUSL AND debian_architecture STREQUAL "armhf")
+    set(default_platform linux-musl-armhf)
+  elseif(REDIVU_MUSL)
+    set(default_platform linux-musl-${CMAKE_SYSTEM_PROCESSOR})
+  elseif(debian_architecture STREQUAL "armhf")
     set(default_platform linux-armhf)
   else()
     set(default_platform linux-${CMAKE_SYSTEM_PROCESSOR})
   endif()
   set(generators TGZ DEB)
-  if(NOT debian_architecture)
+  if(REDIVU_MUSL)
+    list(REMOVE_ITEM generators DEB)
+  elseif(NOT debian_architecture)
     message(WARNING "No Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}: no Debian package")
     list(REMOVE_ITEM generators DEB)
   endif()

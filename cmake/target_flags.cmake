@@ -33,13 +33,20 @@ function(redivu_hardening_flags target)
   if(WIN32 OR APPLE)
     return()
   endif()
-  target_compile_options(${target} PRIVATE -fstack-clash-protection)
-  # Sanitizers replace the C library's functions with their own checked ones.
-  if(NOT REDIVU_SANITIZED)
+  # Clang (Zig's, the musl files) has no stack clash probes for 32-bit ARM.
+  if(NOT (REDIVU_MUSL AND CMAKE_SYSTEM_PROCESSOR MATCHES "^arm"))
+    target_compile_options(${target} PRIVATE -fstack-clash-protection)
+  endif()
+  # Sanitizers replace the C library's functions with their own checked ones;
+  # musl has no fortified functions and its headers ask for none.
+  if(NOT REDIVU_SANITIZED AND NOT REDIVU_MUSL)
     target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3)
   endif()
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
     target_compile_options(${target} PRIVATE -fcf-protection=full)
+  elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64" AND REDIVU_MUSL)
+    # Clang (Zig's, the musl files) probes every 4 KiB page on aarch64 by itself.
+    target_compile_options(${target} PRIVATE -mbranch-protection=standard)
   elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
     # A probe for every 4 KiB page a frame spans, as on the other processors
     # (GCC otherwise assumes a 64 KiB guard here and probes no frame below it).
@@ -54,9 +61,11 @@ endfunction()
 # crtendS.o too) carry none. The library has no
 # static constructor or destructor and runs nothing when it loads, so it needs
 # no start file; a link that meets an object without the marks fails.
+# Zig's linker driver (the musl files) takes no cet-report: there the
+# hardening suite reads the marks from the file.
 function(redivu_marked_shared_object_link target)
   target_link_options(${target} PRIVATE -nostartfiles)
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64" AND NOT REDIVU_MUSL)
     target_link_options(${target} PRIVATE LINKER:-z,cet-report=error)
   endif()
 endfunction()

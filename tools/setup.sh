@@ -15,6 +15,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "setup: missing packages (run as root to install): ${missing[*]}" >&2
     exit 1
   fi
+  # A package named with its architecture (musl:arm64) comes from a foreign
+  # architecture of dpkg's multiarch: added before the package lists are read.
+  for package in "${missing[@]}"; do
+    case "$package" in *:*) ;; *) continue ;; esac
+    architecture=${package#*:}
+    dpkg --print-foreign-architectures | grep -qx "$architecture" || dpkg --add-architecture "$architecture"
+  done
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get -o DPkg::Lock::Timeout=900 update -qq

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace redivu::platform {
@@ -49,8 +50,15 @@ bool led_is_lit(int led_directory, const char *led_name) {
     return false;
 }
 
-// Reads directory entries into `entries` in the kernel's 64-bit record layout
-// (the layout of dirent64). The system call is made directly: glibc only
+// The kernel's 64-bit directory record, as getdents64 writes it, is struct
+// dirent with 64-bit file offsets (apparatus/platform/CMakeLists.txt asks for
+// them); musl has no other name for it.
+static_assert(sizeof(dirent::d_ino) == 8 && sizeof(dirent::d_off) == 8, "struct dirent is not the 64-bit record");
+static_assert(offsetof(dirent, d_reclen) == 16 && offsetof(dirent, d_name) == 19,
+              "struct dirent is not laid out as getdents64 writes it");
+
+// Reads directory entries into `entries` in the kernel's 64-bit record layout.
+// The system call is made directly: glibc only
 // wraps it from 2.30 on, and the library must load with glibc 2.17. Every
 // Linux processor has getdents64 (aarch64 has no other), so there is no
 // fallback to the older call.
@@ -61,12 +69,12 @@ ssize_t read_directory_entries(int directory, char *entries, std::size_t size) {
 // Lists the LED directory into a buffer on the stack: polling the Caps Lock
 // channel allocates nothing.
 bool any_capslock_led_lit(int led_directory) {
-    alignas(dirent64) char entries[4096];
+    alignas(dirent) char entries[4096];
     for (;;) {
         const ssize_t length = read_directory_entries(led_directory, entries, sizeof entries);
         if (length <= 0) return false;
         for (ssize_t offset = 0; offset < length;) {
-            const auto *entry = reinterpret_cast<const dirent64 *>(entries + offset);
+            const auto *entry = reinterpret_cast<const dirent *>(entries + offset);
             if (ends_with(entry->d_name, kCapsLockSuffix) && led_is_lit(led_directory, entry->d_name)) {
                 return true;
             }
@@ -75,9 +83,15 @@ bool any_capslock_led_lit(int led_directory) {
     }
 }
 
+// The request's type in this C library's ioctl(): unsigned long in glibc, int
+// in musl (as POSIX has it).
+template <typename Request>
+Request ioctl_request_type(int (*)(int, Request, ...));
+using IoctlRequest = decltype(ioctl_request_type(&ioctl));
+
 // Failures (no drive, no permission, no disc tray) change nothing a caller
 // sees; O_NONBLOCK keeps open() from waiting for a medium.
-void send_tray_ioctl(unsigned long request) {
+void send_tray_ioctl(IoctlRequest request) {
     const int fd = open(kTrayDevice, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     ioctl(fd, request, 0);

@@ -352,6 +352,53 @@ class Riscv64LibraryNameTest(unittest.TestCase):
                 self.assertEqual(system_names, "libredivu_syst_Kv.so libredivu_syst_Kv.so.1", f"row {index}")
 
 
+class MuslLibraryFolderTest(unittest.TestCase):
+    """On a musl system (Alpine: Python's MULTIARCH is <processor>-linux-musl,
+    set before the import: no musl Python runs here) the module takes the
+    library beside itself (the musllinux wheel's), then an installed tree's
+    lib/ (where the musl tar.gz puts it) or its multiarch folder of musl's
+    name; a glibc tree's lib/x86_64-linux-gnu is not one of its folders. It
+    reads no file's C library: which file is there is the wheel's or the
+    tree's choice."""
+
+    def find_under(self, module_folder, multiarch):
+        script = ("import sysconfig; real = sysconfig.get_config_var; "
+                  f"sysconfig.get_config_var = lambda name: {multiarch!r} if name == 'MULTIARCH' else real(name); "
+                  "import redivu_syst_kv as m; print(m.find_library()); print(' '.join(m.SYSTEM_LIBRARY_NAMES))")
+        ran = subprocess.run([sys.executable, "-c", script], env=dict(os.environ, PYTHONPATH=module_folder),
+                             capture_output=True, text=True, check=True)
+        return ran.stdout.splitlines()
+
+    def test_the_library_is_found_where_a_musl_wheel_or_tree_puts_it(self):
+        wheel, tree = "site-packages", "share/redivu_syst_Kv/python"
+        rows = [  # (musl multiarch, module folder, library files, what find_library gives)
+            ("x86_64-linux-musl", wheel, ["site-packages/libredivu_syst_Kv.so", "lib/libredivu_syst_Kv.so"],
+             "site-packages/libredivu_syst_Kv.so"),
+            ("aarch64-linux-musl", wheel, ["site-packages/libredivu_syst_Kv.so"], "site-packages/libredivu_syst_Kv.so"),
+            ("arm-linux-musleabihf", wheel, ["site-packages/libredivu_syst_Kv.so"],
+             "site-packages/libredivu_syst_Kv.so"),
+            ("x86_64-linux-musl", tree, ["lib/libredivu_syst_Kv.so"], "lib/libredivu_syst_Kv.so"),
+            ("aarch64-linux-musl", tree, ["lib/aarch64-linux-musl/libredivu_syst_Kv.so"],
+             "lib/aarch64-linux-musl/libredivu_syst_Kv.so"),
+            ("arm-linux-musleabihf", tree, ["lib/arm-linux-musleabihf/libredivu_syst_Kv.so"],
+             "lib/arm-linux-musleabihf/libredivu_syst_Kv.so"),
+            ("x86_64-linux-musl", tree, ["lib/x86_64-linux-gnu/libredivu_syst_Kv.so"], "libredivu_syst_Kv.so"),
+            ("aarch64-linux-musl", tree, ["lib/x86_64-linux-musl/libredivu_syst_Kv.so"], "libredivu_syst_Kv.so"),
+        ]
+        for index, (multiarch, module, libraries, expected) in enumerate(rows):
+            with self.subTest(row=index, multiarch=multiarch), tempfile.TemporaryDirectory() as folder:
+                module_folder = os.path.join(folder, module)
+                os.makedirs(module_folder)
+                shutil.copy(redivu_syst_kv.__file__, module_folder)
+                for library in libraries:
+                    os.makedirs(os.path.dirname(os.path.join(folder, library)), exist_ok=True)
+                    shutil.copy(os.environ["REDIVU_LIBRARY"], os.path.join(folder, library))
+                found, system_names = self.find_under(module_folder, multiarch)
+                expected_path = expected if "/" not in expected else os.path.join(folder, expected)
+                self.assertEqual(found, expected_path, f"row {index}: {found}")
+                self.assertEqual(system_names, "libredivu_syst_Kv.so libredivu_syst_Kv.so.1", f"row {index}")
+
+
 class SystemLoaderTest(unittest.TestCase):
     """Driver() with no path and no library beside the module asks the system's
     loader: for the plain name, and for the versioned one that a runtime-only

@@ -41,7 +41,7 @@ def check_rows_cover(rows, dist: str) -> int:
 
 
 def zig_ready() -> bool:
-    """Whether the macOS files can be built here (./test.sh builds them then)."""
+    """Whether the macOS and musl files can be built here (./test.sh builds them then)."""
     script = os.path.join(os.path.dirname(__file__), "..", "..", "..", "tools", "zig-ready.sh")
     return subprocess.run([script], capture_output=True, check=False).returncode == 0
 
@@ -69,7 +69,7 @@ def check_row(rows, dist: str, name: str) -> int:
         return 1
     path = os.path.join(dist, name)
     if not os.path.exists(path):
-        if name.startswith("macos/") and not zig_ready():
+        if name.startswith(("macos/", "linux-musl-")) and not zig_ready():
             print(f"SKIPPED: {name} not built: Zig's toolchain (PyPI) is not installed here (tools/zig-ready.sh)")
             return SKIPPED
         print(f"[{index}] {name}: not built ({path} is missing)")

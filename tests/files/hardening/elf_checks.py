@@ -16,7 +16,9 @@ OBJDUMP = {
 # takes the constant last moved into it), and the stores that probe the page
 # below the stack (GCC's stack clash probes: on x86-64 and aarch64 a store
 # after each page-sized step, on armhf a store through ip before the step, on
-# riscv64 a store of zero at the new stack pointer). On riscv64 the stack
+# riscv64 a store of zero at the new stack pointer; Clang's, in the musl files:
+# a zero stored by mov on x86-64, and on aarch64 a store of xzr that may step
+# the stack pointer on by itself). On riscv64 the stack
 # grows by adding a negative size; a register is loaded with lui (the upper
 # 20 bits) and li, and adjusted by an add of an immediate.
 STACK_STEP = {
@@ -34,12 +36,15 @@ REGISTER_ADJUSTMENT = {
     "riscv64": r"\badd\s+(?P<register>[a-z]+\d*),(?P=register),(?P<immediate>-?\d+)$",
 }
 STACK_PROBE = {
-    "x86_64": r"\bor\s+QWORD PTR \[rsp(\+0x[0-9a-f]+)?\],0x0$",
-    "aarch64": r"\bstr\s+xzr, \[sp(, #\d+)?\]$",
+    "x86_64": r"\b(or|mov)\s+QWORD PTR \[rsp(\+0x[0-9a-f]+)?\],0x0$",
+    "aarch64": r"\bstr\s+xzr, \[sp(, #\d+)?\](, #-?\d+)?$",
     "armhf": r"\bstr(\.w)?\s+r0, \[ip(, #\d+)?\]",
     "riscv64": r"\bsd\s+zero,\d+\(sp\)$",
 }
 PAGE = 4096
+# Processors whose stack protector reads a global guard variable (x86-64 reads
+# the thread block's).
+GLOBAL_GUARD_MACHINES = ("aarch64", "armhf")
 PROBE_WINDOW = 8  # lines before and after a step where its probe may be
 
 
@@ -132,7 +137,14 @@ class ElfFile:
         return line.split(": ", 1)[1].startswith("yes"), f"hardening-check: {line}"
 
     def stack_protector(self):
-        return self._said_yes("Stack protected")
+        said_yes, words = self._said_yes("Stack protected")
+        if self.machine not in GLOBAL_GUARD_MACHINES:
+            return said_yes, words
+        # The guard is a variable here: it must be the C library's (set from
+        # the kernel's AT_RANDOM), imported, not one linked into the file.
+        symbols = run("readelf", "--dyn-syms", "-W", self.path)
+        imported = re.search(r"\bUND __stack_chk_guard\b", symbols) is not None
+        return said_yes and imported, f"{words}; __stack_chk_guard {'imported' if imported else 'not imported'}"
 
     def fortified_calls(self):
         return self._said_yes("Fortify Source functions")

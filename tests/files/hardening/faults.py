@@ -143,6 +143,17 @@ def rename_imported_dll(old: str, new: str):
     return change
 
 
+def rename_guard_import(data: bytearray):
+    """The stack protector's guard no longer imported by that name: what a
+    file shows that took a guard of its own (a runtime's fixed one) instead of
+    the C library's, while still importing the failure routine."""
+    name = b"\0__stack_chk_guard\0"
+    at = data.find(name)
+    if at < 0:
+        raise SystemExit("no __stack_chk_guard in the file's strings")
+    data[at + len(name) - 2] = ord("x")
+
+
 def set_elf_type_executable(data: bytearray):
     """e_type ET_DYN made ET_EXEC: a program loaded at the address it was linked for."""
     assert struct.unpack_from("<H", data, 16)[0] == 3  # ET_DYN
@@ -218,6 +229,8 @@ ROWS = [
     ("win64/redivu-probe.exe", "bcrypt.dll imported as ncrypt.dll", rename_imported_dll("bcrypt.dll", "ncrypt.dll"),
      "imports only"),
     ("macos/redivu-probe", "x86_64 slice's MH_PIE cleared", clear_pie, "position independent"),
+    ("linux-musl-armhf/libredivu_syst_Kv.so.1.0.0", "guard import renamed", rename_guard_import, "stack protector"),
+    ("linux-aarch64/redivu-probe", "guard import renamed", rename_guard_import, "stack protector"),
     ("linux-x86_64/redivu-probe", "e_type made ET_EXEC", set_elf_type_executable, "position independent"),
     ("linux-armhf/redivu-probe", "e_type made ET_EXEC", set_elf_type_executable, "position independent"),
     (LINUX_X86_64_LIBRARY, "PT_GNU_RELRO made PT_NULL", drop_relro, "relro, immediate binding"),
@@ -256,7 +269,7 @@ def main() -> int:
     with tempfile.TemporaryDirectory() as work:
         for index, (name, what, change, column) in enumerate(ROWS):
             original = os.path.join(dist, name)
-            if not os.path.exists(original) and name.startswith("macos/"):
+            if not os.path.exists(original) and name.startswith(("macos/", "linux-musl-")):
                 print(f"[{index}] {name}, {what}: not built here (no Zig), not tried")
                 continue
             copy = os.path.join(work, f"{index}-{os.path.basename(name)}")

@@ -39,6 +39,7 @@ WHEEL_NAME = re.compile(
 MANYLINUX = re.compile(r"^manylinux_(?P<major>\d+)_(?P<minor>\d+)_(?P<machine>\w+)$")
 # The old names of PEP 599 and what they stand for.
 MANYLINUX_ALIASES = {"manylinux2014": (2, 17)}
+MUSLLINUX = re.compile(r"^musllinux_(?P<major>\d+)_(?P<minor>\d+)_(?P<machine>\w+)$")
 LINUX_LIBRARY = "libredivu_syst_Kv.so"
 WINDOWS_LIBRARY = "redivu_syst_Kv.dll"
 
@@ -67,6 +68,12 @@ MANYLINUX_LIBRARIES = {
 # leaves it out of the policy check for the same reason.
 DYNAMIC_LOADERS = {"x86_64": "ld-linux-x86-64.so.2", "aarch64": "ld-linux-aarch64.so.1", "armv7l": "ld-linux-armhf.so.3",
                    "riscv64": "ld-linux-riscv64-lp64d.so.1"}
+
+# musl's C library under the name Alpine gives it (the musllinux policy's
+# only library besides zlib, which the library does not need); musl's loader
+# is the C library itself.
+MUSL_LIBRARIES = {"x86_64": "libc.musl-x86_64.so.1", "aarch64": "libc.musl-aarch64.so.1",
+                  "armv7l": "libc.musl-armv7.so.1"}
 
 # PE machine and optional-header magic of each Windows tag.
 PE32, PE32_PLUS = 0x10B, 0x20B
@@ -114,10 +121,11 @@ def elf_problems(data, path, platform):
     manylinux policy also allows the C++ and GCC runtimes; on ARM it also names
     glibc's dynamic loader, which holds the stack protector's guard there). The machine and the
     glibc symbol versions against the tag are auditwheel's (wheel_tools.py)."""
+    musl = MUSLLINUX.match(platform)
     tag = manylinux(platform)
-    if tag is None:
-        return [f"{platform} is not a manylinux tag this check knows"]
-    machine = tag[2]
+    if tag is None and musl is None:
+        return [f"{platform} is not a manylinux or musllinux tag this check knows"]
+    machine = musl["machine"] if musl else tag[2]
     if machine not in ELF_MACHINES:
         return [f"{platform}: no ELF machine known for {machine}"]
     if data[:4] != b"\x7fELF":
@@ -137,7 +145,10 @@ def elf_problems(data, path, platform):
     if not needed:
         problems.append("no DT_NEEDED entry read (readelf output not understood?)")
     for library in needed:
-        if library not in MANYLINUX_LIBRARIES and library != DYNAMIC_LOADERS[machine]:
+        if musl:
+            if library != MUSL_LIBRARIES[machine]:
+                problems.append(f"needs {library}, not musl's C library alone ({MUSL_LIBRARIES[machine]})")
+        elif library not in MANYLINUX_LIBRARIES and library != DYNAMIC_LOADERS[machine]:
             problems.append(f"needs {library}, outside the manylinux policy's libraries less the C++ runtime")
     return problems
 

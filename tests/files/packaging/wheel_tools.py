@@ -8,6 +8,15 @@
   (its glibc symbol versions, the libraries it needs, its machine) must be the
   wheel's first tag (manylinux_2_17_<machine>; manylinux_2_31_riscv64, the
   first policy with that processor);
+- auditwheel show, on each musllinux wheel, with the library search path of
+  Debian's musl loader of the wheel's machine (/etc/ld-musl-<arch>.path:
+  Debian installs one per processor, and auditwheel stops at more than one):
+  the libraries needed must be musl's C library alone, under its Alpine name,
+  and the tag it finds consistent must be of the wheel's machine and no older
+  than the wheel's. No musl is installed where auditwheel looks for one
+  (/lib/libc.musl-*.so.1), so it judges against the newest musl policy it
+  knows, musllinux_1_2; the older tag's claim rests on the import check of
+  tests/hosts/shared_object (check_musl_imports.sh);
 - delocate, on each macOS wheel: its listing of the libraries' processors
   (lipo -info, answered by llvm-lipo-14) must be the tag's, and the platform
   tag it computes from the libraries' minimum macOS per slice must be the
@@ -32,6 +41,9 @@ LIPO = "llvm-lipo-14"
 UNIVERSAL2 = frozenset({"x86_64", "arm64"})
 MACOS_TAG = re.compile(r"-macosx_\d+_\d+_(\w+)\.whl$")
 MANYLINUX_TAG = re.compile(r"-(manylinux_\d+_\d+_\w+)[.-]")
+MUSLLINUX_TAG = re.compile(r"-musllinux_(\d+)_(\d+)_(\w+)[.-]")
+# The name of musl's loader (and of its search path file) per wheel machine.
+MUSL_LOADER_ARCH = {"x86_64": "x86_64", "aarch64": "aarch64", "armv7l": "armhf"}
 BIN = os.path.dirname(sys.executable)
 
 
@@ -56,12 +68,37 @@ def twine(checks, wheel):
     checks.report(status == 0 and "PASSED" in output, "twine check --strict", " ".join(output.split()))
 
 
-def auditwheel(checks, wheel, expected):
-    status, output = tool(os.path.join(BIN, "auditwheel"), "show", wheel)
+def consistent_tag(output):
     # auditwheel wraps its sentences where the wheel's name makes them long.
     found = re.search(r'is\s+consistent\s+with\s+the\s+following\s+platform\s+tag:\s*"([^"]+)"', output)
-    checks.report(status == 0 and found is not None and found.group(1) == expected,
-                  f"auditwheel show: consistent tag (expected {expected})", found.group(1) if found else output)
+    return found.group(1) if found else None
+
+
+def auditwheel(checks, wheel, expected):
+    status, output = tool(os.path.join(BIN, "auditwheel"), "show", wheel)
+    found = consistent_tag(output)
+    checks.report(status == 0 and found == expected,
+                  f"auditwheel show: consistent tag (expected {expected})", found or output)
+
+
+def auditwheel_musl(checks, wheel, major, minor, machine):
+    search_path = Path(f"/etc/ld-musl-{MUSL_LOADER_ARCH.get(machine, machine)}.path")
+    if not search_path.is_file():
+        checks.report(False, "auditwheel show: the musl loader's search path", f"no {search_path} (Debian's musl)")
+        return
+    folders = ":".join(search_path.read_text(encoding="ascii").split())
+    status, output = tool(os.path.join(BIN, "auditwheel"), "show", "--ldpaths", folders, wheel)
+    found = consistent_tag(output) or ""
+    tag = re.fullmatch(r"musllinux_(\d+)_(\d+)_(\w+)", found)
+    newer = tag is not None and tag.group(3) == machine and (int(tag.group(1)), int(tag.group(2))) >= (major, minor)
+    checks.report(status == 0 and newer,
+                  f"auditwheel show --ldpaths {folders}: consistent tag (musllinux_{major}_{minor}_{machine} or newer)",
+                  found or output)
+    words = " ".join(output.split())
+    needs = re.search(r"The (wheel requires no external shared libraries|following external shared libraries.*)", words)
+    checks.report(needs is not None and needs.group(1).startswith("wheel requires no"),
+                  "auditwheel show: no library needed beyond the policy's (musl's C library)",
+                  needs.group(0) if needs else words)
 
 
 def delocate(checks, wheel, machine, tools_folder):
@@ -98,6 +135,9 @@ def check_wheel(checks, wheel, tools_folder):
     manylinux = MANYLINUX_TAG.search(os.path.basename(wheel))
     if manylinux:
         auditwheel(checks, wheel, manylinux.group(1))
+    musllinux = MUSLLINUX_TAG.search(os.path.basename(wheel))
+    if musllinux:
+        auditwheel_musl(checks, wheel, int(musllinux.group(1)), int(musllinux.group(2)), musllinux.group(3))
     macos = MACOS_TAG.search(os.path.basename(wheel))
     if macos:
         delocate(checks, wheel, macos.group(1), tools_folder)

@@ -1,7 +1,6 @@
-// Floating-point controls on ARM: FPCR on aarch64, FPSCR on armhf, through
-// glibc's <fpu_control.h> (its fesetenv keeps FPCR.DN as it finds it).
-#include <fpu_control.h>
-
+// Floating-point controls on ARM: FPCR on aarch64, FPSCR on armhf, read and
+// written directly (glibc's fesetenv keeps FPCR.DN as it finds it).
+#include "tests/support/floating_point/control_registers.h"
 #include "tests/support/floating_point/floating_point_controls.h"
 
 namespace redivu::fp_controls {
@@ -25,11 +24,7 @@ constexpr Mode kModes[] = {
     {"default NaN (DN)", kDefaultNaN},
 };
 
-fpu_control_t control_register() {
-    fpu_control_t value = 0;
-    _FPU_GETCW(value);
-    return value;
-}
+std::uint32_t control_register() { return control_registers::arm_floating_point_control(); }
 
 }  // namespace
 
@@ -38,8 +33,7 @@ std::uint64_t read() { return control_register() & ~kStatusBits; }
 std::span<const Mode> modes() { return kModes; }
 
 void set_mode(std::uint32_t bits, bool on) {
-    const fpu_control_t value = on ? (control_register() | bits) : (control_register() & ~bits);
-    _FPU_SETCW(value);
+    control_registers::set_arm_floating_point_control(on ? (control_register() | bits) : (control_register() & ~bits));
 }
 
 }  // namespace redivu::fp_controls

@@ -1,7 +1,7 @@
 // Floating-point controls on x86-64: MXCSR and the x87 control word.
-#include <fpu_control.h>
 #include <xmmintrin.h>
 
+#include "tests/support/floating_point/control_registers.h"
 #include "tests/support/floating_point/floating_point_controls.h"
 
 namespace redivu::fp_controls {
@@ -20,9 +20,8 @@ constexpr Mode kModes[] = {
 }  // namespace
 
 std::uint64_t read() {
-    fpu_control_t x87_control = 0;
-    _FPU_GETCW(x87_control);
-    return (std::uint64_t{x87_control} << kX87WordShift) | (_mm_getcsr() & ~kMxcsrFlags);
+    const std::uint64_t x87_control = control_registers::x87_control_word();
+    return (x87_control << kX87WordShift) | (_mm_getcsr() & ~kMxcsrFlags);
 }
 
 std::span<const Mode> modes() { return kModes; }

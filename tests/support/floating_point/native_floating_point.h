@@ -3,7 +3,6 @@
 // the code under test left in it.
 #pragma once
 
-#include <fpu_control.h>
 #include <xmmintrin.h>
 
 #include <cstdint>
@@ -11,20 +10,14 @@
 #include <iterator>
 #include <vector>
 
+#include "tests/support/floating_point/control_registers.h"
 #include "tests/support/floating_point/hostile_floating_point.h"
 
 namespace redivu::hostile {
 
-inline std::uint16_t read_x87_control() {
-    fpu_control_t control;
-    _FPU_GETCW(control);
-    return static_cast<std::uint16_t>(control);
-}
+inline std::uint16_t read_x87_control() { return control_registers::x87_control_word(); }
 
-inline void write_x87_control(std::uint16_t control) {
-    fpu_control_t value = control;
-    _FPU_SETCW(value);
-}
+inline void write_x87_control(std::uint16_t control) { control_registers::set_x87_control_word(control); }
 
 // True when this process can run the state at all: one that unmasks an
 // exception plain rounding raises would trap in the process's own arithmetic
