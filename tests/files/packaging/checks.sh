@@ -59,15 +59,18 @@ check_listing() {
 
 # check_no_path NAME FOLDER PATH...: no file below FOLDER holds any of the
 # PATHs, as written or made into a symbol name (every other character than a
-# letter or digit as "_", as tools name objects after their output files).
+# letter or digit as "_", as tools name objects after their output files). The
+# symbol-name form counts only as a whole word of letters, digits and "_" runs:
+# a checkout in /work/base is not found in Asio's handler_work_base.
 check_no_path() {
   local name=$1 folder=$2; shift 2
-  local path form holders=()
+  local path symbol holders=()
   for path in "$@"; do
-    for form in "$path" "${path//[^A-Za-z0-9]/_}"; do
-      while IFS= read -r file; do holders+=("${file#"$folder"/} holds $form"); done \
-        < <(grep -rlF -- "$form" "$folder" || true)
-    done
+    while IFS= read -r file; do holders+=("${file#"$folder"/} holds $path"); done \
+      < <(grep -rlF -- "$path" "$folder" || true)
+    symbol=${path//[^A-Za-z0-9]/_}
+    while IFS= read -r file; do holders+=("${file#"$folder"/} holds $symbol"); done \
+      < <(grep -rlaP -- "(?<![A-Za-z0-9])${symbol}(?![A-Za-z0-9])" "$folder" || true)
   done
   if [ ${#holders[@]} -eq 0 ]; then
     _check_line ok "$name: no file holds $*"
