@@ -21,7 +21,7 @@ echo
 echo "Built:"
 for target in "${shipped[@]}"; do
   file=${target#* }
-  printf '  %-40s %8d bytes\n' "$file" "$(stat -L -c %s "$file")"
+  printf '  %-46s %8d bytes\n' "$file" "$(stat -L -c %s "$file")"
 done
 
 echo
