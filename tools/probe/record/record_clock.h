@@ -22,7 +22,9 @@ public:
     void sleep_until(std::chrono::steady_clock::time_point deadline);
 
 private:
-    void *timer_ = nullptr;  // Windows: the waitable timer
+    // The system's timer object, where sleeping needs one (Windows' waitable
+    // timer); Linux and macOS sleep on the clock itself.
+    [[maybe_unused]] void *timer_ = nullptr;
 };
 
 }  // namespace redivu::probe
