@@ -320,8 +320,7 @@ TEST_F(PanelSiteTest, InputsAreReadAtMostOnceInTheShortestInterval) {
     const PanelResponse later = site.answer(get("api/inputs"));
     EXPECT_EQ(site.readings(), 2U);
     EXPECT_EQ(calls.reads, 4 * kPanelChannels);
-    EXPECT_NE(later.body.find(R"("analog-in":[0.0,1.5,3.0,4.5,6.0,7.5,9.0,10.5])"), std::string::npos)
-        << later.body;
+    EXPECT_NE(later.body.find(R"("analog-in":[0.0,1.5,3.0,4.5,6.0,7.5,9.0,10.5])"), std::string::npos) << later.body;
     // The first reading at 0 on the monotonic clock, the next at least the interval later.
     const std::size_t at = later.body.find(R"("monotonic_us":)");
     ASSERT_NE(at, std::string::npos) << later.body;
