@@ -35,3 +35,17 @@ add_test(NAME shared_object_glibc_library_refused_by_musl
           ${PROJECT_SOURCE_DIR}/build/${glibc_preset}/exports/libredivu_syst_Kv.so.${PROJECT_VERSION}
           $<TARGET_FILE:redivu_probe> ${REDIVU_MUSL_LOADER} ${glibc_refusals} -- ${CMAKE_CROSSCOMPILING_EMULATOR})
 set_tests_properties(shared_object_glibc_library_refused_by_musl PROPERTIES SKIP_RETURN_CODE 77)
+
+# aarch64 and 32-bit ARM: the stack protector's guard is a variable, which the
+# library imports from musl; read through the loaded library, it is musl's,
+# random on every start, and not Zig's fixed one (check_library_stack_guard.sh).
+# On x86_64 the guard is in the thread block, which musl fills itself.
+if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  add_executable(redivu_library_stack_guard library_stack_guard.c)
+  redivu_warnings(redivu_library_stack_guard)
+  target_link_libraries(redivu_library_stack_guard PRIVATE ${CMAKE_DL_LIBS})
+  add_test(NAME shared_object_library_stack_guard_is_musls
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check_library_stack_guard.sh $<TARGET_FILE:redivu_syst_Kv>
+            ${redivu_musl_link_folder}/libcompiler_rt_musl.a
+            -- ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:redivu_library_stack_guard>)
+endif()
