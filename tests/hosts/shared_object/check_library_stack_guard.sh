@@ -11,6 +11,7 @@
 set -uo pipefail
 export LC_ALL=C
 readonly objdump=llvm-objdump-14
+readonly nm=llvm-nm-14
 readonly zig_guard_section=.data.compiler_rt.ssp.__stack_chk_guard
 library=$1 runtime=$2
 shift 2
@@ -27,9 +28,13 @@ if [ -z "$slot" ]; then
 fi
 echo "$library reads __stack_chk_guard through its slot at offset 0x$slot"
 
+# The section's first line of the dump: its offset, its bytes in groups of
+# four, then the same bytes as text; the guard's size says where the bytes end.
+guard_size=$("$nm" -S "$runtime" 2>/dev/null | awk '$3 ~ /^[dD]$/ && $4 == "__stack_chk_guard" {print $2; exit}')
 zig_guard=$("$objdump" -s -j "$zig_guard_section" "$runtime" 2>/dev/null |
-  awk '/^Contents of section/ {found = 1; next} found && /^ [0-9a-f]+ / {print $2 $3; exit}')
-if [ -z "$zig_guard" ]; then
+  awk '/^Contents of section/ {found = 1; next} found && /^ [0-9a-f]+ / {print $2 $3 $4 $5; exit}')
+[ -z "$guard_size" ] || zig_guard=${zig_guard:0:$((16#$guard_size * 2))}
+if [ -z "$guard_size" ] || [[ ! $zig_guard =~ ^[0-9a-f]+$ ]]; then
   echo "FAULT: no $zig_guard_section in $runtime: Zig's fixed guard is not where it was, nothing to compare with"
   exit 1
 fi
@@ -46,7 +51,8 @@ for run in 1 2; do
     continue
   fi
   [ "$slot_target" = "$musl_guard" ] || fault "run $run: the slot holds $slot_target, not musl's __stack_chk_guard ($musl_guard)"
-  [ "${bytes:0:${#zig_guard}}" != "$zig_guard" ] || fault "run $run: the guard is Zig's fixed one"
+  [ "${#bytes}" -eq "${#zig_guard}" ] || fault "run $run: the guard has ${#bytes} hex digits, Zig's ${#zig_guard}"
+  [ "$bytes" != "$zig_guard" ] || fault "run $run: the guard is Zig's fixed one"
   [[ $bytes =~ [1-9a-f] ]] || fault "run $run: the guard is zero"
   guards+=("$bytes")
 done
