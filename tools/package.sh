@@ -72,6 +72,8 @@ packages=(*.zip *.tar.gz *.deb *.whl)
 sha256sum -- "${packages[@]}" > SHA256SUMS
 echo
 echo "Packages in $output:"
+width=0
+for file in "${packages[@]}"; do [ ${#file} -le "$width" ] || width=${#file}; done
 for file in "${packages[@]}" SHA256SUMS; do
-  printf '  %-48s %9d bytes\n' "$file" "$(stat -c %s "$file")"
+  printf '  %-*s %9d bytes\n' "$width" "$file" "$(stat -c %s "$file")"
 done

@@ -5,7 +5,9 @@
 # package, is compared byte for byte. A difference names the file and the
 # first differing offset. Ends with a ctest-style line for ./test.sh.
 #   tests/files/packaging/reproducible.sh [WORK_DIR]
-# WORK_DIR is emptied first, and removed again when the builds agree.
+# WORK_DIR is emptied first, and removed again when the builds agree. Without
+# it, a new folder of this run's own in /var/tmp (the clones are too big for a
+# memory-backed /tmp), so that two runs at once never share their clones.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
@@ -13,9 +15,13 @@ root=$(cd "$here/../../.." && pwd)
 . "$here/checks.sh"
 
 commit=$(git -C "$root" rev-parse HEAD)
-work=${1:-/var/tmp/redivu-reproducible-$(id -u)}
-rm -rf "$work"
-mkdir -p "$work"
+if [ $# -gt 0 ]; then
+  work=$1
+  rm -rf "$work"
+  mkdir -p "$work"
+else
+  work=$(mktemp -d /var/tmp/redivu-reproducible.XXXXXXXX)
+fi
 first=$work/a/redivu_syst_Kv
 second=$work/second-build/somewhere/else/src
 echo "Comparing two clean builds of commit $commit"
