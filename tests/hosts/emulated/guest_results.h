@@ -1,8 +1,8 @@
 // What the tests of the host's 64-bit machines (the ARM64 DLL, the Mac
 // library's slices, the x64 DLL they are compared with) do alike with what a
 // call gave back: its result handed to the expectation model, its result in a
-// form two calls or two libraries are compared by, and the platform calls a
-// row should have made.
+// form two calls or two libraries are compared by, the platform calls a row
+// should have made, and the registers a call should have kept.
 #pragma once
 
 #include <bit>
@@ -106,6 +106,18 @@ inline std::vector<std::string> platform_findings(const std::vector<PlatformCall
     } else if (wanted_commands == 1) {
         check_command(commands[0], expected, findings);
     }
+    return findings;
+}
+
+// What else one call of an every-export test did wrong, one finding a line:
+// its platform calls (platform_findings) and each register the convention has
+// a function preserve that it changed. Outcome: Arm64Outcome or MacOutcome.
+template <typename Outcome>
+std::vector<std::string> call_findings(const Outcome &outcome, const model::Expected &expected,
+                                       const PlatformCallCheck &check_reading, const PlatformCallCheck &check_command) {
+    std::vector<std::string> findings =
+        platform_findings(outcome.platform_calls, expected, check_reading, check_command);
+    for (const std::string &name : outcome.registers_changed) findings.push_back(name + " not preserved");
     return findings;
 }
 

@@ -69,11 +69,8 @@ TEST_P(Arm64EveryExport, AnswersReadsAndSendsAsTheModelOfItsRowSaysAndPreservesR
                 const model::Expected expected = model.expected(arguments, readings);
                 const Arm64Outcome outcome = host.call_arm64(std::string(row.name), arguments_of(row, arguments));
                 EXPECT_EQ(mismatch(host, row, outcome, expected), "") << call;
-                for (const std::string &finding :
-                     platform_findings(outcome.platform_calls, expected, check_reading, check_command))
+                for (const std::string &finding : call_findings(outcome, expected, check_reading, check_command))
                     ADD_FAILURE() << call << ": " << finding;
-                for (const std::string &name : outcome.registers_changed)
-                    ADD_FAILURE() << call << ": " << name << " not preserved";
             }
         }
     }
