@@ -44,8 +44,8 @@ constexpr std::uint64_t kNote = 4;  // PT_NOTE
 
 struct DynamicElf {
     Bytes bytes;
-    bool wide, big_endian;
-    std::size_t dynamic_header, dynamic, strings;
+    bool wide = true, big_endian = false;
+    std::size_t dynamic_header = 0, dynamic = 0, strings = 0;
 
     std::size_t word() const { return wide ? 8 : 4; }
     // A field of the ELF header, of a program header or of a dynamic entry.
@@ -57,16 +57,21 @@ struct DynamicElf {
     void set_dynamic_offset(std::uint64_t at) { set(dynamic_header + (wide ? 8 : 4), at, word()); }
     void set_load_offset(std::uint64_t at) { set(program_headers() + (wide ? 8 : 4), at, word()); }
     // The value of dynamic entry `index`.
-    void set_entry_value(std::size_t index, std::uint64_t value) { set(dynamic + (2 * index + 1) * word(), value, word()); }
+    void set_entry_value(std::size_t index, std::uint64_t value) {
+        set(dynamic + (2 * index + 1) * word(), value, word());
+    }
     std::size_t program_headers() const { return wide ? 64 : 52; }
 };
 
-DynamicElf dynamic_elf(const std::vector<std::string> &needed, unsigned char elf_class = 2,
-                       std::uint32_t machine = 62, bool big_endian = false, std::size_t dynamic_at = 0x100) {
+DynamicElf dynamic_elf(const std::vector<std::string> &needed, unsigned char elf_class = 2, std::uint32_t machine = 62,
+                       bool big_endian = false, std::size_t dynamic_at = 0x100) {
     const bool wide = elf_class == 2;
     const std::size_t word = wide ? 8 : 4, program_entry = wide ? 56 : 32;
-    DynamicElf image{{0x7F, 'E', 'L', 'F', elf_class, static_cast<unsigned char>(big_endian ? 2 : 1), 1, 0},
-                     wide, big_endian, 0, dynamic_at, 0};
+    DynamicElf image;
+    image.bytes = {0x7F, 'E', 'L', 'F', elf_class, static_cast<unsigned char>(big_endian ? 2 : 1), 1, 0};
+    image.wide = wide;
+    image.big_endian = big_endian;
+    image.dynamic = dynamic_at;
     image.set(16, 3, 2);
     image.set(18, machine, 2);
     image.set_program_offset(image.program_headers());
@@ -224,47 +229,48 @@ std::string listed(const std::vector<std::string> &names) {
 }
 
 TEST(LibraryFile, ALinuxFileNamesItsCLibraryInItsDynamicSection) {
-    const std::vector<std::string> glibc = {"libm.so.6", "libc.so.6"};
-    const std::size_t beyond_head = kHeaderBytesRead + 4096;
+    using Names = std::vector<std::string>;
+    const Names glibc = {"libm.so.6", "libc.so.6"}, none;
+    const DynamicElf far_dynamic = dynamic_elf(glibc, 2, 62, false, kHeaderBytesRead + 4096);
+    const auto no_dynamic = [](DynamicElf &e) { e.set_dynamic_type(kNote); };
+    const auto no_program_headers = [](DynamicElf &e) { e.set_program_count(0); };
+    const auto cut_in_last_name = [](DynamicElf &e) { e.bytes.resize(e.bytes.size() - 3); };
+    const auto freebsd = [](DynamicElf &e) { e.bytes[7] = 9; };
+    const auto headers_far = [](DynamicElf &e) { e.set_program_offset(kFar); };
+    const auto small_entries = [](DynamicElf &e) { e.set_program_entry_size(8); };
+    const auto most_headers = [](DynamicElf &e) { e.set_program_count(0xFFFF); };
+    const auto dynamic_far = [](DynamicElf &e) { e.set_dynamic_offset(kFar); };
+    const auto strings_unmapped = [](DynamicElf &e) { e.set_entry_value(2, kFar); };
+    const auto strings_below_load = [](DynamicElf &e) { e.set_entry_value(2, kLoadAddress - 1); };
+    const auto strings_one_byte = [](DynamicElf &e) { e.set_entry_value(3, 1); };
+    const auto strings_huge = [](DynamicElf &e) { e.set_entry_value(3, kFar); };
+    const auto first_name_far = [](DynamicElf &e) { e.set_entry_value(0, kFar); };
+    const auto load_wraps = [](DynamicElf &e) { e.set_load_offset(kFar); };
+    const std::size_t cut = kHeaderBytesRead;
     const NeededCase cases[] = {
         {"glibc x86_64", dynamic_elf(glibc), nullptr, glibc, "glibc"},
         {"Alpine's musl name", dynamic_elf({"libc.musl-x86_64.so.1"}), nullptr, {"libc.musl-x86_64.so.1"}, "musl"},
         {"musl's own name", dynamic_elf({"libc.so"}), nullptr, {"libc.so"}, "musl"},
-        {"32-bit armhf musl", dynamic_elf({"libc.musl-armv7.so.1"}, 1, 40), nullptr, {"libc.musl-armv7.so.1"},
-         "musl"},
+        {"32-bit armhf musl", dynamic_elf({"libc.musl-armv7.so.1"}, 1, 40), nullptr, {"libc.musl-armv7.so.1"}, "musl"},
         {"big-endian glibc", dynamic_elf({"libc.so.6"}, 2, 21, true), nullptr, {"libc.so.6"}, "glibc"},
         {"no C library named", dynamic_elf({"libfoo.so.1"}), nullptr, {"libfoo.so.1"}, ""},
         {"libc.musl- with nothing between", dynamic_elf({"libc.musl-.so.1"}), nullptr, {"libc.musl-.so.1"}, ""},
-        {"no dynamic section", dynamic_elf(glibc), [](DynamicElf &e) { e.set_dynamic_type(kNote); }, {}, ""},
-        {"no program headers", dynamic_elf(glibc), [](DynamicElf &e) { e.set_program_count(0); }, {}, ""},
-        {"dynamic section beyond the head", dynamic_elf(glibc, 2, 62, false, beyond_head), nullptr, glibc, "glibc",
-         kHeaderBytesRead},
-        {"dynamic section beyond the end of a cut file", dynamic_elf(glibc, 2, 62, false, beyond_head), nullptr, {},
-         "", kHeaderBytesRead, kHeaderBytesRead},
-        {"string table cut by the file's end", dynamic_elf(glibc),
-         [](DynamicElf &e) { e.bytes.resize(e.bytes.size() - 3); }, {"libm.so.6"}, ""},
-        {"a FreeBSD file's C library is not told", dynamic_elf({"libc.so.7"}), [](DynamicElf &e) { e.bytes[7] = 9; },
-         {"libc.so.7"}, ""},
-        {"program headers far past the end", dynamic_elf(glibc), [](DynamicElf &e) { e.set_program_offset(kFar); },
-         {}, ""},
-        {"program header entries too small", dynamic_elf(glibc),
-         [](DynamicElf &e) { e.set_program_entry_size(8); }, {}, ""},
-        {"program header table over the bound", dynamic_elf(glibc),
-         [](DynamicElf &e) { e.set_program_count(0xFFFF); }, {}, ""},
-        {"dynamic section far past the end", dynamic_elf(glibc), [](DynamicElf &e) { e.set_dynamic_offset(kFar); },
-         {}, ""},
-        {"string table outside every loaded segment", dynamic_elf(glibc),
-         [](DynamicElf &e) { e.set_entry_value(2, kFar); }, {}, ""},
-        {"string table address below the load address", dynamic_elf(glibc),
-         [](DynamicElf &e) { e.set_entry_value(2, kLoadAddress - 1); }, {}, ""},
-        {"string table size of one byte", dynamic_elf(glibc), [](DynamicElf &e) { e.set_entry_value(3, 1); }, {},
-         ""},
-        {"string table size past the file", dynamic_elf(glibc), [](DynamicElf &e) { e.set_entry_value(3, kFar); },
-         glibc, "glibc"},
-        {"a name's offset far past the table", dynamic_elf(glibc), [](DynamicElf &e) { e.set_entry_value(0, kFar); },
-         {"libc.so.6"}, "glibc"},
-        {"loaded segment whose offset wraps around", dynamic_elf(glibc),
-         [](DynamicElf &e) { e.set_load_offset(kFar); }, {}, ""},
+        {"a FreeBSD file's C library is not told", dynamic_elf({"libc.so.7"}), freebsd, {"libc.so.7"}, ""},
+        {"no dynamic section", dynamic_elf(glibc), no_dynamic, none, ""},
+        {"no program headers", dynamic_elf(glibc), no_program_headers, none, ""},
+        {"dynamic section beyond the head", far_dynamic, nullptr, glibc, "glibc", cut},
+        {"dynamic section beyond the end of a cut file", far_dynamic, nullptr, none, "", cut, cut},
+        {"string table cut by the file's end", dynamic_elf(glibc), cut_in_last_name, {"libm.so.6"}, ""},
+        {"program headers far past the end", dynamic_elf(glibc), headers_far, none, ""},
+        {"program header entries too small", dynamic_elf(glibc), small_entries, none, ""},
+        {"program header table over the bound", dynamic_elf(glibc), most_headers, none, ""},
+        {"dynamic section far past the end", dynamic_elf(glibc), dynamic_far, none, ""},
+        {"string table outside every loaded segment", dynamic_elf(glibc), strings_unmapped, none, ""},
+        {"string table address below the load address", dynamic_elf(glibc), strings_below_load, none, ""},
+        {"string table size of one byte", dynamic_elf(glibc), strings_one_byte, none, ""},
+        {"string table size past the file", dynamic_elf(glibc), strings_huge, glibc, "glibc"},
+        {"a name's offset far past the table", dynamic_elf(glibc), first_name_far, {"libc.so.6"}, "glibc"},
+        {"loaded segment whose offset wraps around", dynamic_elf(glibc), load_wraps, none, ""},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const NeededCase &c = cases[i];

@@ -9,8 +9,8 @@ namespace {
 
 constexpr std::size_t kElfClass = 4, kElfData = 5;
 constexpr unsigned char kElfClass64 = 2, kElfBigEndian = 2;
-constexpr std::uint32_t kProgramLoad = 1, kProgramDynamic = 2;       // PT_LOAD, PT_DYNAMIC
-constexpr std::uint64_t kDynamicEnd = 0, kDynamicNeeded = 1;         // DT_NULL, DT_NEEDED
+constexpr std::uint32_t kProgramLoad = 1, kProgramDynamic = 2;         // PT_LOAD, PT_DYNAMIC
+constexpr std::uint64_t kDynamicEnd = 0, kDynamicNeeded = 1;           // DT_NULL, DT_NEEDED
 constexpr std::uint64_t kDynamicStrings = 5, kDynamicStringSize = 10;  // DT_STRTAB, DT_STRSZ
 
 // Bounds on what is read: a dynamic section holds a few dozen entries and a
@@ -25,7 +25,7 @@ struct ElfLayout {
     std::size_t program_offset, program_entry_size, program_count;  // in the ELF header
     std::size_t smallest_program_entry;
     std::size_t segment_type, segment_offset, segment_address, segment_file_size;  // in a program header
-    std::size_t word;                                                                // a dynamic entry's tag and value
+    std::size_t word;                                                              // a dynamic entry's tag and value
 };
 constexpr ElfLayout kElf32{28, 42, 44, 32, 0, 4, 8, 16, 4};
 constexpr ElfLayout kElf64{32, 54, 56, 56, 0, 8, 16, 32, 8};
@@ -104,9 +104,9 @@ std::vector<std::string> elf_needed_libraries(std::span<const unsigned char> hea
         if (type == kProgramDynamic && !dynamic_segment) dynamic_segment = segment;
     }
     if (!dynamic_segment) return {};
-    const std::vector<unsigned char> dynamic_bytes = read_at(
-        dynamic_segment->offset, static_cast<std::size_t>(std::min<std::uint64_t>(dynamic_segment->file_size,
-                                                                                  kMostDynamicBytes)));
+    const std::vector<unsigned char> dynamic_bytes =
+        read_at(dynamic_segment->offset,
+                static_cast<std::size_t>(std::min<std::uint64_t>(dynamic_segment->file_size, kMostDynamicBytes)));
     const DynamicSection dynamic = read_dynamic(dynamic_bytes, layout, big_endian);
     if (!dynamic.strings_address) return {};
     const std::optional<Segment> strings = file_place(loads, *dynamic.strings_address);
@@ -116,7 +116,8 @@ std::vector<std::string> elf_needed_libraries(std::span<const unsigned char> hea
     std::vector<std::string> names;
     for (const std::uint64_t name_at : dynamic.needed) {
         if (name_at >= strings_size || strings->offset > std::numeric_limits<std::uint64_t>::max() - name_at) continue;
-        const std::size_t most = static_cast<std::size_t>(std::min<std::uint64_t>(strings_size - name_at, kMostNameBytes));
+        const std::size_t most =
+            static_cast<std::size_t>(std::min<std::uint64_t>(strings_size - name_at, kMostNameBytes));
         const std::vector<unsigned char> bytes = read_at(strings->offset + name_at, most);
         const auto end = std::find(bytes.begin(), bytes.end(), '\0');
         if (end != bytes.end()) names.emplace_back(bytes.begin(), end);

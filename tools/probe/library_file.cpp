@@ -261,7 +261,8 @@ std::optional<FileIdentity> identify_file(std::span<const unsigned char> head) {
     return identify_file(head, [head](std::uint64_t offset, std::size_t size) {
         if (offset >= head.size()) return std::vector<unsigned char>{};
         const auto from = head.begin() + static_cast<std::ptrdiff_t>(offset);
-        return std::vector<unsigned char>(from, from + static_cast<std::ptrdiff_t>(std::min(size, head.size() - offset)));
+        return std::vector<unsigned char>(from,
+                                          from + static_cast<std::ptrdiff_t>(std::min(size, head.size() - offset)));
     });
 }
 
