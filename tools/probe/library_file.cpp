@@ -202,6 +202,7 @@ constexpr DistFolder kDistFolders[] = {
     {kLinux, "x86_64", kGlibc, "linux-x86_64"},
     {kLinux, "aarch64", kGlibc, "linux-aarch64"},
     {kLinux, "armhf", kGlibc, "linux-armhf"},
+    {kLinux, "riscv64", kGlibc, "linux-riscv64"},
     {kLinux, "x86_64", kMusl, "linux-musl-x86_64"},
     {kLinux, "aarch64", kMusl, "linux-musl-aarch64"},
     {kLinux, "armhf", kMusl, "linux-musl-armhf"},
@@ -260,9 +261,9 @@ std::optional<FileIdentity> identify_file(std::span<const unsigned char> head, c
 std::optional<FileIdentity> identify_file(std::span<const unsigned char> head) {
     return identify_file(head, [head](std::uint64_t offset, std::size_t size) {
         if (offset >= head.size()) return std::vector<unsigned char>{};
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, head.size() - offset));
         const auto from = head.begin() + static_cast<std::ptrdiff_t>(offset);
-        return std::vector<unsigned char>(from,
-                                          from + static_cast<std::ptrdiff_t>(std::min(size, head.size() - offset)));
+        return std::vector<unsigned char>(from, from + static_cast<std::ptrdiff_t>(count));
     });
 }
 
