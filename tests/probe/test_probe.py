@@ -46,6 +46,29 @@ def probe_processor():
     return {62: "x86_64", 183: "aarch64", 243: "riscv64", 40: "armhf" if hard_float else "armel"}[machine]
 
 
+def elf_needing(machine, *needed):
+    """A 64-bit little-endian Linux shared object of this machine and no code:
+    an ELF header, one PT_LOAD mapping the whole file, and the PT_DYNAMIC of a
+    dynamic section naming `needed` (DT_NEEDED) in its string table."""
+    header_size, program_entry, base = 64, 56, 0x10000
+    dynamic_at = header_size + 2 * program_entry
+    strings = b"\0"
+    entries = []
+    for name in needed:
+        entries.append((1, len(strings)))
+        strings += name.encode("ascii") + b"\0"
+    strings_at = dynamic_at + 16 * (len(entries) + 3)
+    entries += [(5, base + strings_at), (10, len(strings)), (0, 0)]
+    dynamic = b"".join(struct.pack("<QQ", tag, value) for tag, value in entries)
+    size = strings_at + len(strings)
+    header = b"\x7fELF\x02\x01\x01\x00" + bytes(8) + struct.pack("<HHIQQQIHHHHHH", 3, machine, 1, 0, header_size,
+                                                                     0, 0, header_size, program_entry, 2, 0, 0, 0)
+    load = struct.pack("<IIQQQQQQ", 1, 4, 0, base, base, size, size, 0x1000)
+    dynamic_header = struct.pack("<IIQQQQQQ", 2, 4, dynamic_at, base + dynamic_at, base + dynamic_at, len(dynamic),
+                                 len(dynamic), 8)
+    return header + load + dynamic_header + dynamic + strings
+
+
 def as_int32(n):
     n &= 0xFFFFFFFF
     return n - 2**32 if n >= 2**31 else n
@@ -260,7 +283,8 @@ class ProbeTest(TrayLogMixin, unittest.TestCase):
                     self.assertEqual(run.stdout, b"")
 
     def test_a_library_of_another_processor_or_system_is_named_so(self):
-        # Each file holds only its header: what the probe reads to say what it is.
+        # Each file holds only what the probe reads to say what it is: its
+        # header, and for the musl one its dynamic section too.
         # s390x: a processor no build of the probe is for, whatever this one's.
         elf_s390x = b"\x7fELF\x02\x02\x01\x00" + bytes(8) + struct.pack(">HH", 3, 22) + bytes(44)
         dos = bytearray(b"MZ" + bytes(0x7E))
@@ -268,20 +292,29 @@ class ProbeTest(TrayLogMixin, unittest.TestCase):
         pe_x86 = bytes(dos) + b"PE\x00\x00" + struct.pack("<H", 0x14C) + bytes(16) + struct.pack("<H", 0x2102)
         universal = struct.pack(">II", 0xCAFEBABE, 2) + struct.pack(">iiIII", 0x01000007, 3, 4096, 0, 12) + \
             struct.pack(">iiIII", 0x0100000C, 0, 8192, 0, 14)
+        # musl: a library of this processor, which glibc's loader refuses too
+        # (it needs musl's C library), named by its C library.
         processor = probe_processor()
-        this_probe = f"this probe is {processor} Linux: use dist/linux-{processor}/libredivu_syst_Kv.so"
-        rows = [("libredivu_syst_Kv.so", elf_s390x, "it is an s390x Linux library"),
-                ("redivu_syst_Kv.dll", pe_x86, "it is an x86 Windows library"),
-                ("libredivu_syst_Kv.dylib", universal, "it is a macOS file for x86_64 and arm64")]
+        with open(os.environ["REDIVU_PROBE"], "rb") as program:
+            machine = struct.unpack_from("<H", program.read(20), 18)[0]
+        elf_musl = elf_needing(machine, f"libc.musl-{processor}.so.1")
+        use = f"use dist/linux-{processor}/libredivu_syst_Kv.so"
+        this_probe = f"this probe is {processor} Linux: {use}"
+        rows = [("libredivu_syst_Kv.so", elf_s390x, f"it is an s390x Linux library; {this_probe}"),
+                ("redivu_syst_Kv.dll", pe_x86, f"it is an x86 Windows library; {this_probe}"),
+                ("libredivu_syst_Kv.dylib", universal, f"it is a macOS file for x86_64 and arm64; {this_probe}"),
+                ("musl/libredivu_syst_Kv.so", elf_musl,
+                 f"it is an {processor} Linux library for musl; this probe is {processor} Linux with glibc: {use}")]
         with tempfile.TemporaryDirectory() as folder:
-            for name, header, what in rows:
+            os.mkdir(os.path.join(folder, "musl"))
+            for index, (name, header, reason) in enumerate(rows):
                 path = os.path.join(folder, name)
                 with open(path, "wb") as file:
                     file.write(header)
-                with self.subTest(file=name):
+                with self.subTest(row=index, file=name):
                     run = probe(library=path)
-                    self.assertEqual(run.returncode, EXIT_NOT_LOADED)
-                    self.assertEqual(run.stderr.decode("utf-8"), f"redivu-probe: cannot load {path}: {what}; {this_probe}\n")
+                    self.assertEqual(run.returncode, EXIT_NOT_LOADED, run.stderr)
+                    self.assertEqual(run.stderr.decode("utf-8"), f"redivu-probe: cannot load {path}: {reason}\n")
                     self.assertEqual(run.stdout, b"")
 
     def test_no_library_found_names_every_place_looked_in_order(self):

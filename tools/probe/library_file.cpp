@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 
 namespace redivu::probe {
 namespace {
@@ -13,6 +14,8 @@ constexpr std::string_view kFile = "file";
 constexpr std::string_view kLinux = "Linux";
 constexpr std::string_view kWindows = "Windows";
 constexpr std::string_view kMacos = "macOS";
+constexpr std::string_view kGlibc = "glibc";
+constexpr std::string_view kMusl = "musl";
 
 // Little- or big-endian unsigned fields of a header; 0 past its end.
 std::uint32_t field(std::span<const unsigned char> bytes, std::size_t offset, std::size_t size, bool big_endian) {
@@ -54,7 +57,21 @@ constexpr NamedCode kElfSystems[] = {
     {0, kLinux}, {3, kLinux}, {2, "NetBSD"}, {9, "FreeBSD"}, {12, "OpenBSD"},
 };
 
-std::optional<FileIdentity> identify_elf(std::span<const unsigned char> head) {
+// The C library a Linux file needs, by the name it gives it: glibc's
+// libc.so.6, or musl's libc.so (Alpine's libc.musl-<processor>.so.1).
+std::string c_library_of(const std::vector<std::string> &needed) {
+    constexpr std::string_view kGlibcName = "libc.so.6", kMuslName = "libc.so";
+    constexpr std::string_view kAlpineMuslStart = "libc.musl-", kAlpineMuslEnd = ".so.1";
+    for (const std::string &name : needed) {
+        if (name == kGlibcName) return std::string(kGlibc);
+        const bool alpine = name.size() > kAlpineMuslStart.size() + kAlpineMuslEnd.size() &&
+                            name.starts_with(kAlpineMuslStart) && name.ends_with(kAlpineMuslEnd);
+        if (name == kMuslName || alpine) return std::string(kMusl);
+    }
+    return {};
+}
+
+std::optional<FileIdentity> identify_elf(std::span<const unsigned char> head, const ReadAt &read_at) {
     if (head.size() < sizeof kElfMagic || !std::equal(std::begin(kElfMagic), std::end(kElfMagic), head.begin())) {
         return std::nullopt;
     }
@@ -72,8 +89,10 @@ std::optional<FileIdentity> identify_elf(std::span<const unsigned char> head) {
         processor = name_of(kElfMachines, machine, "ELF machine");
     }
     const std::string_view role = type == kElfSharedObject ? kLibrary : type == kElfExecutable ? kProgram : kFile;
-    return FileIdentity{
-        std::string(role), name_of(kElfSystems, field(head, kElfOsAbi, 1, false), "ELF system"), {processor}};
+    FileIdentity identity{
+        std::string(role), name_of(kElfSystems, field(head, kElfOsAbi, 1, false), "ELF system"), {processor}, {}};
+    if (identity.system == kLinux) identity.c_library = c_library_of(elf_needed_libraries(head, read_at));
+    return identity;
 }
 
 // PE -------------------------------------------------------------------------
@@ -102,7 +121,8 @@ std::optional<FileIdentity> identify_pe(std::span<const unsigned char> head) {
                                                                            : kFile;
     return FileIdentity{std::string(role),
                         std::string(kWindows),
-                        {name_of(kPeMachines, field(head, pe + kPeMachine, 2, false), "PE machine")}};
+                        {name_of(kPeMachines, field(head, pe + kPeMachine, 2, false), "PE machine")},
+                        {}};
 }
 
 // Mach-O ---------------------------------------------------------------------
@@ -130,7 +150,8 @@ std::optional<FileIdentity> identify_thin_mach(std::span<const unsigned char> he
                                                                             : kFile;
     return FileIdentity{std::string(role),
                         std::string(kMacos),
-                        {name_of(kMachCpus, field(head, offset + kMachCpuType, 4, false), "Mach-O processor")}};
+                        {name_of(kMachCpus, field(head, offset + kMachCpuType, 4, false), "Mach-O processor")},
+                        {}};
 }
 
 std::optional<FileIdentity> identify_mach(std::span<const unsigned char> head) {
@@ -138,7 +159,7 @@ std::optional<FileIdentity> identify_mach(std::span<const unsigned char> head) {
     if (field(head, 0, 4, true) != kUniversalMagic) return std::nullopt;
     const std::uint32_t slices = field(head, kUniversalCount, 4, true);
     if (slices == 0 || slices > kMostUniversalSlices) return std::nullopt;
-    FileIdentity identity{std::string(kFile), std::string(kMacos), {}};
+    FileIdentity identity{std::string(kFile), std::string(kMacos), {}, {}};
     for (std::uint32_t i = 0; i < slices; ++i) {
         const std::size_t entry = kUniversalFirst + i * kUniversalEntry;
         identity.processors.push_back(name_of(kMachCpus, field(head, entry, 4, true), "Mach-O processor"));
@@ -167,16 +188,26 @@ std::string joined(const std::vector<std::string> &words) {
     return text;
 }
 
-// The dist/ folder of each build, by its system and processor.
+// The dist/ folder of each build, by its system, processor and C library.
 struct DistFolder {
     std::string_view system;
     std::string_view processor;
+    std::string_view c_library;
     std::string_view folder;
 };
 constexpr DistFolder kDistFolders[] = {
-    {kWindows, "x86", "win32"},         {kWindows, "x86_64", "win64"},        {kWindows, "arm64", "win-arm64"},
-    {kLinux, "x86_64", "linux-x86_64"}, {kLinux, "aarch64", "linux-aarch64"}, {kLinux, "armhf", "linux-armhf"},
-    {kMacos, "x86_64", "macos"},        {kMacos, "arm64", "macos"},
+    {kWindows, "x86", "", "win32"},
+    {kWindows, "x86_64", "", "win64"},
+    {kWindows, "arm64", "", "win-arm64"},
+    {kLinux, "x86_64", kGlibc, "linux-x86_64"},
+    {kLinux, "aarch64", kGlibc, "linux-aarch64"},
+    {kLinux, "armhf", kGlibc, "linux-armhf"},
+    {kLinux, "riscv64", kGlibc, "linux-riscv64"},
+    {kLinux, "x86_64", kMusl, "linux-musl-x86_64"},
+    {kLinux, "aarch64", kMusl, "linux-musl-aarch64"},
+    {kLinux, "armhf", kMusl, "linux-musl-armhf"},
+    {kMacos, "x86_64", "", "macos"},
+    {kMacos, "arm64", "", "macos"},
 };
 
 constexpr std::string_view this_system() {
@@ -186,6 +217,18 @@ constexpr std::string_view this_system() {
     return kMacos;
 #else
     return kLinux;
+#endif
+}
+
+// musl names itself by no macro: its builds say so (REDIVU_MUSL, from the
+// musl toolchain files).
+constexpr std::string_view this_c_library() {
+#if defined(REDIVU_MUSL)
+    return kMusl;
+#elif defined(__GLIBC__)
+    return kGlibc;
+#else
+    return {};
 #endif
 }
 
@@ -209,10 +252,19 @@ constexpr std::string_view this_processor() {
 
 }  // namespace
 
-std::optional<FileIdentity> identify_file(std::span<const unsigned char> head) {
-    if (auto elf = identify_elf(head)) return elf;
+std::optional<FileIdentity> identify_file(std::span<const unsigned char> head, const ReadAt &read_at) {
+    if (auto elf = identify_elf(head, read_at)) return elf;
     if (auto pe = identify_pe(head)) return pe;
     return identify_mach(head);
+}
+
+std::optional<FileIdentity> identify_file(std::span<const unsigned char> head) {
+    return identify_file(head, [head](std::uint64_t offset, std::size_t size) {
+        if (offset >= head.size()) return std::vector<unsigned char>{};
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, head.size() - offset));
+        const auto from = head.begin() + static_cast<std::ptrdiff_t>(offset);
+        return std::vector<unsigned char>(from, from + static_cast<std::ptrdiff_t>(count));
+    });
 }
 
 std::optional<FileIdentity> identify_file(const std::filesystem::path &path) {
@@ -221,16 +273,29 @@ std::optional<FileIdentity> identify_file(const std::filesystem::path &path) {
     std::vector<unsigned char> head(kHeaderBytesRead);
     file.read(reinterpret_cast<char *>(head.data()), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(file.gcount()));
-    return identify_file(head);
+    // Past the header, from the file itself: a dynamic section far into it.
+    return identify_file(head, [&file](std::uint64_t offset, std::size_t size) {
+        std::vector<unsigned char> bytes;
+        if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::streamoff>::max())) return bytes;
+        file.clear();
+        if (!file.seekg(static_cast<std::streamoff>(offset))) return bytes;
+        bytes.resize(size);
+        file.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(size));
+        bytes.resize(static_cast<std::size_t>(file.gcount()));
+        return bytes;
+    });
 }
 
 ProbeIdentity this_probe() {
     const std::string_view system = this_system();
     const std::string_view processor = this_processor();
+    const std::string_view c_library = this_c_library();
     for (const DistFolder &entry : kDistFolders) {
-        if (entry.system == system && entry.processor == processor) return {system, processor, entry.folder};
+        if (entry.system == system && entry.processor == processor && entry.c_library == c_library) {
+            return {system, processor, c_library, entry.folder};
+        }
     }
-    return {system, processor, {}};
+    return {system, processor, c_library, {}};
 }
 
 std::string describe(const FileIdentity &identity) {
@@ -247,9 +312,15 @@ std::string foreign_file_reason(const FileIdentity &identity, const ProbeIdentit
     const bool same_system = identity.system == probe.system;
     const bool same_processor = std::find(identity.processors.begin(), identity.processors.end(),
                                           std::string(probe.processor)) != identity.processors.end();
-    if (same_system && same_processor) return {};
-    std::string reason = "it is " + describe(identity) + "; this probe is " + std::string(probe.processor) + " " +
-                         std::string(probe.system);
+    std::string reason = "it is " + describe(identity);
+    const std::string this_probe_is = "this probe is " + std::string(probe.processor) + " " + std::string(probe.system);
+    if (same_system && same_processor) {
+        // The same kind but for another C library, where both are known.
+        if (identity.c_library.empty() || probe.c_library.empty() || identity.c_library == probe.c_library) return {};
+        reason += " for " + identity.c_library + "; " + this_probe_is + " with " + std::string(probe.c_library);
+    } else {
+        reason += "; " + this_probe_is;
+    }
     if (!probe.dist_folder.empty()) {
         reason += ": use dist/" + std::string(probe.dist_folder) + "/" + std::string(library_file_name);
     }

@@ -5,15 +5,17 @@
 #   - the loader's own list of what it cannot meet (`ld-musl-*.so.1 --list`,
 #     which goes on past the first fault and names every one), which must be
 #     exactly the libraries and symbols given;
-#   - the musl probe loading the file, as a host would (dlopen): it must fail,
-#     with the loader's first reason in its message.
+#   - the musl probe loading the file, as a host would (dlopen): it must fail
+#     (status 3), and say the file is this processor's library for glibc, and
+#     which file fits this probe.
 # Skipped (77) when the glibc preset of this processor has not been built.
-#   check_glibc_file_on_musl.sh GLIBC_LIBRARY MUSL_PROBE MUSL_LOADER MISSING... [-- EMULATOR...]
+#   check_glibc_file_on_musl.sh GLIBC_LIBRARY MUSL_PROBE MUSL_LOADER PROCESSOR MISSING... [-- EMULATOR...]
+# PROCESSOR: as the probe names it (x86_64, aarch64, armhf).
 # MISSING: "library:NAME" or "symbol:NAME", in the order the loader meets them.
 set -uo pipefail
 export LC_ALL=C
-glibc_library=$1 probe=$2 loader=$3
-shift 3
+glibc_library=$1 probe=$2 loader=$3 processor=$4
+shift 4
 expected=()
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
   case "$1" in
@@ -54,8 +56,11 @@ answer=$("${emulator[@]}" "$probe" "$glibc_library" --check 2>&1)
 status=$?
 echo "$probe $glibc_library --check (status $status):"
 indented "$(head -n 8 <<<"$answer")"
-[ "$status" -ne 0 ] || fault "the musl probe loaded the glibc library and checked it"
-grep -qF -- "${expected[0]}" <<<"$answer" || fault "the probe's answer does not give the loader's reason: ${expected[0]}"
+not_loaded=3
+[ "$status" -eq "$not_loaded" ] || fault "the musl probe ended with status $status, not $not_loaded (library not loaded)"
+refusal="redivu-probe: cannot load $glibc_library: it is an $processor Linux library for glibc;"
+refusal+=" this probe is $processor Linux with musl: use dist/linux-musl-$processor/libredivu_syst_Kv.so"
+[ "$answer" = "$refusal" ] || fault "the probe's answer is not: $refusal"
 
 if [ "$faults" -gt 0 ]; then exit 1; fi
 echo "OK: musl's loader refuses $glibc_library, for the ${#expected[@]} reason(s) expected"

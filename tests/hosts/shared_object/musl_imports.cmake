@@ -16,16 +16,20 @@ set_tests_properties(shared_object_musl_imports_rejects_newer_and_fortified PROP
 
 # The glibc library of the same processor (its preset's tree, when built) on
 # this musl: refused by musl's loader, for these reasons alone, in the order
-# the loader meets them (check_glibc_file_on_musl.sh). The glibc files of ARM
-# also name glibc's loader, which holds the stack protector's guard there.
+# the loader meets them, and by the probe as a file for glibc
+# (check_glibc_file_on_musl.sh). The glibc files of ARM also name glibc's
+# loader, which holds the stack protector's guard there.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
   set(glibc_preset linux)
+  set(probe_processor x86_64)
   set(glibc_refusals symbol:__memmove_chk)
 elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
   set(glibc_preset linux-aarch64)
+  set(probe_processor aarch64)
   set(glibc_refusals library:ld-linux-aarch64.so.1 symbol:__memmove_chk)
 elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "armv7l")
   set(glibc_preset linux-armhf)
+  set(probe_processor armhf)
   set(glibc_refusals library:ld-linux-armhf.so.3 symbol:__memmove_chk)
 else()
   message(FATAL_ERROR "No glibc preset known for ${CMAKE_SYSTEM_PROCESSOR} (tests/hosts/shared_object/musl_imports.cmake)")
@@ -33,7 +37,7 @@ endif()
 add_test(NAME shared_object_glibc_library_refused_by_musl
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check_glibc_file_on_musl.sh
           ${PROJECT_SOURCE_DIR}/build/${glibc_preset}/exports/libredivu_syst_Kv.so.${PROJECT_VERSION}
-          $<TARGET_FILE:redivu_probe> ${REDIVU_MUSL_LOADER} ${glibc_refusals} -- ${CMAKE_CROSSCOMPILING_EMULATOR})
+          $<TARGET_FILE:redivu_probe> ${REDIVU_MUSL_LOADER} ${probe_processor} ${glibc_refusals} -- ${CMAKE_CROSSCOMPILING_EMULATOR})
 set_tests_properties(shared_object_glibc_library_refused_by_musl PROPERTIES SKIP_RETURN_CODE 77)
 
 # aarch64 and 32-bit ARM: the stack protector's guard is a variable, which the
