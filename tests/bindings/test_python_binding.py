@@ -276,37 +276,56 @@ class ArgumentTest(TrayRecordingTestCase):
         self.assertEqual(self.tray_commands(), expected_commands)
 
 
+def library_found_in_layout(prelude, module, libraries):
+    """(what find_library gives, a path relative to a new folder, and
+    SYSTEM_LIBRARY_NAMES joined): the module copied to `module` and the Linux
+    library to each of `libraries` (paths in a new folder), then imported by a
+    Python that first runs `prelude`, which makes it believe it runs on
+    another platform."""
+    with tempfile.TemporaryDirectory() as folder:
+        module_folder = os.path.join(folder, module)
+        os.makedirs(module_folder)
+        shutil.copy(redivu_syst_kv.__file__, module_folder)
+        for library in libraries:
+            os.makedirs(os.path.dirname(os.path.join(folder, library)), exist_ok=True)
+            shutil.copy(os.environ["REDIVU_LIBRARY"], os.path.join(folder, library))
+        script = (prelude + "; import redivu_syst_kv as m; "
+                  "print(m.find_library()); print(' '.join(m.SYSTEM_LIBRARY_NAMES))")
+        ran = subprocess.run([sys.executable, "-c", script], env=dict(os.environ, PYTHONPATH=module_folder),
+                             capture_output=True, text=True, check=True)
+        found, system_names = ran.stdout.splitlines()
+        return os.path.relpath(found, folder) if os.path.isabs(found) else found, system_names
+
+
+def multiarch_prelude(multiarch):
+    """Python's MULTIARCH made `multiarch` before the module is imported."""
+    return ("import sysconfig; real = sysconfig.get_config_var; "
+            f"sysconfig.get_config_var = lambda name: {multiarch!r} if name == 'MULTIARCH' else real(name); "
+            f"sysconfig.get_config_vars()['MULTIARCH'] = {multiarch!r}")
+
+
+LINUX_SYSTEM_NAMES = "libredivu_syst_Kv.so libredivu_syst_Kv.so.1"
+WHEEL, TREE = "site-packages", "share/redivu_syst_Kv/python"
+
+
 class MacLibraryNameTest(unittest.TestCase):
     """On a Mac (sys.platform "darwin", set before the import: no Mac runs here)
     the module looks for the universal libredivu_syst_Kv.dylib beside itself
     (the macOS wheel), in the lib/ folder of an installed tree, and else asks
     the loader for that name; it never takes a Linux .so lying there."""
 
-    def find_on_a_mac(self, module_folder):
-        script = ("import sys; sys.platform = 'darwin'; import redivu_syst_kv as m; "
-                  "print(m.find_library()); print(' '.join(m.SYSTEM_LIBRARY_NAMES))")
-        ran = subprocess.run([sys.executable, "-c", script], env=dict(os.environ, PYTHONPATH=module_folder),
-                             capture_output=True, text=True, check=True)
-        return ran.stdout.splitlines()
-
     def test_the_dylib_is_found_where_a_wheel_or_an_installed_tree_puts_it(self):
         rows = [  # (module folder, library files, what find_library gives)
-            ("site-packages", ["site-packages/libredivu_syst_Kv.dylib", "site-packages/libredivu_syst_Kv.so"],
+            (WHEEL, ["site-packages/libredivu_syst_Kv.dylib", "site-packages/libredivu_syst_Kv.so"],
              "site-packages/libredivu_syst_Kv.dylib"),
-            ("share/redivu_syst_Kv/python", ["lib/libredivu_syst_Kv.dylib"], "lib/libredivu_syst_Kv.dylib"),
-            ("share/redivu_syst_Kv/python", ["lib/libredivu_syst_Kv.so"], "libredivu_syst_Kv.dylib"),
+            (TREE, ["lib/libredivu_syst_Kv.dylib"], "lib/libredivu_syst_Kv.dylib"),
+            (TREE, ["lib/libredivu_syst_Kv.so"], "libredivu_syst_Kv.dylib"),
         ]
         for index, (module, libraries, expected) in enumerate(rows):
-            with self.subTest(row=index), tempfile.TemporaryDirectory() as folder:
-                module_folder = os.path.join(folder, module)
-                os.makedirs(module_folder)
-                shutil.copy(redivu_syst_kv.__file__, module_folder)
-                for library in libraries:
-                    os.makedirs(os.path.dirname(os.path.join(folder, library)), exist_ok=True)
-                    shutil.copy(os.environ["REDIVU_LIBRARY"], os.path.join(folder, library))
-                found, system_names = self.find_on_a_mac(module_folder)
-                expected_path = expected if "/" not in expected else os.path.join(folder, expected)
-                self.assertEqual(found, expected_path, f"row {index}: {found}")
+            with self.subTest(row=index):
+                found, system_names = library_found_in_layout("import sys; sys.platform = 'darwin'", module,
+                                                              libraries)
+                self.assertEqual(found, expected, f"row {index}: {found}")
                 self.assertEqual(system_names, "libredivu_syst_Kv.dylib", f"row {index}")
 
 
@@ -318,38 +337,21 @@ class Riscv64LibraryNameTest(unittest.TestCase):
     else asks the loader for the plain and the versioned name (the Debian
     packages); an installed tree's x86_64 folder is not its own."""
 
-    MULTIARCH = "riscv64-linux-gnu"
-
-    def find_on_riscv64(self, module_folder):
-        script = ("import sysconfig; sysconfig.get_config_vars()['MULTIARCH'] = 'riscv64-linux-gnu'; "
-                  "import redivu_syst_kv as m; print(m.find_library()); print(' '.join(m.SYSTEM_LIBRARY_NAMES))")
-        ran = subprocess.run([sys.executable, "-c", script], env=dict(os.environ, PYTHONPATH=module_folder),
-                             capture_output=True, text=True, check=True)
-        return ran.stdout.splitlines()
-
     def test_the_library_is_found_where_a_wheel_or_an_installed_tree_puts_it(self):
         rows = [  # (module folder, library files, what find_library gives)
-            ("site-packages", ["site-packages/libredivu_syst_Kv.so"], "site-packages/libredivu_syst_Kv.so"),
-            ("share/redivu_syst_Kv/python", ["lib/riscv64-linux-gnu/libredivu_syst_Kv.so"],
+            (WHEEL, ["site-packages/libredivu_syst_Kv.so"], "site-packages/libredivu_syst_Kv.so"),
+            (TREE, ["lib/riscv64-linux-gnu/libredivu_syst_Kv.so"], "lib/riscv64-linux-gnu/libredivu_syst_Kv.so"),
+            (TREE, ["lib/x86_64-linux-gnu/libredivu_syst_Kv.so", "lib/riscv64-linux-gnu/libredivu_syst_Kv.so"],
              "lib/riscv64-linux-gnu/libredivu_syst_Kv.so"),
-            ("share/redivu_syst_Kv/python",
-             ["lib/x86_64-linux-gnu/libredivu_syst_Kv.so", "lib/riscv64-linux-gnu/libredivu_syst_Kv.so"],
-             "lib/riscv64-linux-gnu/libredivu_syst_Kv.so"),
-            ("share/redivu_syst_Kv/python", ["lib/x86_64-linux-gnu/libredivu_syst_Kv.so"], "libredivu_syst_Kv.so"),
-            ("site-packages", ["site-packages/libredivu_syst_Kv.so.1"], "libredivu_syst_Kv.so"),
+            (TREE, ["lib/x86_64-linux-gnu/libredivu_syst_Kv.so"], "libredivu_syst_Kv.so"),
+            (WHEEL, ["site-packages/libredivu_syst_Kv.so.1"], "libredivu_syst_Kv.so"),
         ]
         for index, (module, libraries, expected) in enumerate(rows):
-            with self.subTest(row=index), tempfile.TemporaryDirectory() as folder:
-                module_folder = os.path.join(folder, module)
-                os.makedirs(module_folder)
-                shutil.copy(redivu_syst_kv.__file__, module_folder)
-                for library in libraries:
-                    os.makedirs(os.path.dirname(os.path.join(folder, library)), exist_ok=True)
-                    shutil.copy(os.environ["REDIVU_LIBRARY"], os.path.join(folder, library))
-                found, system_names = self.find_on_riscv64(module_folder)
-                expected_path = expected if "/" not in expected else os.path.join(folder, expected)
-                self.assertEqual(found, expected_path, f"row {index}: {found}")
-                self.assertEqual(system_names, "libredivu_syst_Kv.so libredivu_syst_Kv.so.1", f"row {index}")
+            with self.subTest(row=index):
+                found, system_names = library_found_in_layout(multiarch_prelude("riscv64-linux-gnu"), module,
+                                                              libraries)
+                self.assertEqual(found, expected, f"row {index}: {found}")
+                self.assertEqual(system_names, LINUX_SYSTEM_NAMES, f"row {index}")
 
 
 class MuslLibraryFolderTest(unittest.TestCase):
@@ -361,42 +363,26 @@ class MuslLibraryFolderTest(unittest.TestCase):
     reads no file's C library: which file is there is the wheel's or the
     tree's choice."""
 
-    def find_under(self, module_folder, multiarch):
-        script = ("import sysconfig; real = sysconfig.get_config_var; "
-                  f"sysconfig.get_config_var = lambda name: {multiarch!r} if name == 'MULTIARCH' else real(name); "
-                  "import redivu_syst_kv as m; print(m.find_library()); print(' '.join(m.SYSTEM_LIBRARY_NAMES))")
-        ran = subprocess.run([sys.executable, "-c", script], env=dict(os.environ, PYTHONPATH=module_folder),
-                             capture_output=True, text=True, check=True)
-        return ran.stdout.splitlines()
-
     def test_the_library_is_found_where_a_musl_wheel_or_tree_puts_it(self):
-        wheel, tree = "site-packages", "share/redivu_syst_Kv/python"
         rows = [  # (musl multiarch, module folder, library files, what find_library gives)
-            ("x86_64-linux-musl", wheel, ["site-packages/libredivu_syst_Kv.so", "lib/libredivu_syst_Kv.so"],
+            ("x86_64-linux-musl", WHEEL, ["site-packages/libredivu_syst_Kv.so", "lib/libredivu_syst_Kv.so"],
              "site-packages/libredivu_syst_Kv.so"),
-            ("aarch64-linux-musl", wheel, ["site-packages/libredivu_syst_Kv.so"], "site-packages/libredivu_syst_Kv.so"),
-            ("arm-linux-musleabihf", wheel, ["site-packages/libredivu_syst_Kv.so"],
+            ("aarch64-linux-musl", WHEEL, ["site-packages/libredivu_syst_Kv.so"], "site-packages/libredivu_syst_Kv.so"),
+            ("arm-linux-musleabihf", WHEEL, ["site-packages/libredivu_syst_Kv.so"],
              "site-packages/libredivu_syst_Kv.so"),
-            ("x86_64-linux-musl", tree, ["lib/libredivu_syst_Kv.so"], "lib/libredivu_syst_Kv.so"),
-            ("aarch64-linux-musl", tree, ["lib/aarch64-linux-musl/libredivu_syst_Kv.so"],
+            ("x86_64-linux-musl", TREE, ["lib/libredivu_syst_Kv.so"], "lib/libredivu_syst_Kv.so"),
+            ("aarch64-linux-musl", TREE, ["lib/aarch64-linux-musl/libredivu_syst_Kv.so"],
              "lib/aarch64-linux-musl/libredivu_syst_Kv.so"),
-            ("arm-linux-musleabihf", tree, ["lib/arm-linux-musleabihf/libredivu_syst_Kv.so"],
+            ("arm-linux-musleabihf", TREE, ["lib/arm-linux-musleabihf/libredivu_syst_Kv.so"],
              "lib/arm-linux-musleabihf/libredivu_syst_Kv.so"),
-            ("x86_64-linux-musl", tree, ["lib/x86_64-linux-gnu/libredivu_syst_Kv.so"], "libredivu_syst_Kv.so"),
-            ("aarch64-linux-musl", tree, ["lib/x86_64-linux-musl/libredivu_syst_Kv.so"], "libredivu_syst_Kv.so"),
+            ("x86_64-linux-musl", TREE, ["lib/x86_64-linux-gnu/libredivu_syst_Kv.so"], "libredivu_syst_Kv.so"),
+            ("aarch64-linux-musl", TREE, ["lib/x86_64-linux-musl/libredivu_syst_Kv.so"], "libredivu_syst_Kv.so"),
         ]
         for index, (multiarch, module, libraries, expected) in enumerate(rows):
-            with self.subTest(row=index, multiarch=multiarch), tempfile.TemporaryDirectory() as folder:
-                module_folder = os.path.join(folder, module)
-                os.makedirs(module_folder)
-                shutil.copy(redivu_syst_kv.__file__, module_folder)
-                for library in libraries:
-                    os.makedirs(os.path.dirname(os.path.join(folder, library)), exist_ok=True)
-                    shutil.copy(os.environ["REDIVU_LIBRARY"], os.path.join(folder, library))
-                found, system_names = self.find_under(module_folder, multiarch)
-                expected_path = expected if "/" not in expected else os.path.join(folder, expected)
-                self.assertEqual(found, expected_path, f"row {index}: {found}")
-                self.assertEqual(system_names, "libredivu_syst_Kv.so libredivu_syst_Kv.so.1", f"row {index}")
+            with self.subTest(row=index, multiarch=multiarch):
+                found, system_names = library_found_in_layout(multiarch_prelude(multiarch), module, libraries)
+                self.assertEqual(found, expected, f"row {index}: {found}")
+                self.assertEqual(system_names, LINUX_SYSTEM_NAMES, f"row {index}")
 
 
 class SystemLoaderTest(unittest.TestCase):
