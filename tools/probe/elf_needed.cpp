@@ -4,6 +4,8 @@
 #include <limits>
 #include <optional>
 
+#include "tools/probe/header_field.h"
+
 namespace redivu::probe {
 namespace {
 
@@ -29,18 +31,6 @@ struct ElfLayout {
 };
 constexpr ElfLayout kElf32{28, 42, 44, 32, 0, 4, 8, 16, 4};
 constexpr ElfLayout kElf64{32, 54, 56, 56, 0, 8, 16, 32, 8};
-
-// An unsigned field of `size` bytes at `offset`; nothing past the end.
-std::optional<std::uint64_t> field(std::span<const unsigned char> bytes, std::size_t offset, std::size_t size,
-                                   bool big_endian) {
-    if (offset > bytes.size() || size > bytes.size() - offset) return std::nullopt;
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::size_t at = big_endian ? offset + i : offset + size - 1 - i;
-        value = (value << 8) | bytes[at];
-    }
-    return value;
-}
 
 struct Segment {
     std::uint64_t offset, address, file_size;
@@ -68,8 +58,8 @@ DynamicSection read_dynamic(std::span<const unsigned char> bytes, const ElfLayou
     DynamicSection dynamic;
     const std::size_t entry = 2 * layout.word;
     for (std::size_t at = 0; at + entry <= bytes.size(); at += entry) {
-        const std::uint64_t tag = *field(bytes, at, layout.word, big_endian);
-        const std::uint64_t value = *field(bytes, at + layout.word, layout.word, big_endian);
+        const std::uint64_t tag = *header_field(bytes, at, layout.word, big_endian);
+        const std::uint64_t value = *header_field(bytes, at + layout.word, layout.word, big_endian);
         if (tag == kDynamicEnd) break;
         if (tag == kDynamicNeeded && dynamic.needed.size() < kMostNeeded) dynamic.needed.push_back(value);
         if (tag == kDynamicStrings) dynamic.strings_address = value;
@@ -84,9 +74,9 @@ std::vector<std::string> elf_needed_libraries(std::span<const unsigned char> hea
     if (head.size() <= kElfData) return {};
     const ElfLayout &layout = head[kElfClass] == kElfClass64 ? kElf64 : kElf32;
     const bool big_endian = head[kElfData] == kElfBigEndian;
-    const auto table = field(head, layout.program_offset, layout.word, big_endian);
-    const auto entry_size = field(head, layout.program_entry_size, 2, big_endian);
-    const auto count = field(head, layout.program_count, 2, big_endian);
+    const auto table = header_field(head, layout.program_offset, layout.word, big_endian);
+    const auto entry_size = header_field(head, layout.program_entry_size, 2, big_endian);
+    const auto count = header_field(head, layout.program_count, 2, big_endian);
     if (!table || !entry_size || !count || *entry_size < layout.smallest_program_entry) return {};
     const std::size_t table_size = static_cast<std::size_t>(*entry_size * *count);
     if (table_size > kMostProgramHeaderBytes) return {};
@@ -96,10 +86,10 @@ std::vector<std::string> elf_needed_libraries(std::span<const unsigned char> hea
     std::optional<Segment> dynamic_segment;
     for (std::size_t at = 0; at + *entry_size <= headers.size(); at += *entry_size) {
         const std::span<const unsigned char> header(headers.data() + at, *entry_size);
-        const std::uint64_t type = *field(header, layout.segment_type, 4, big_endian);
-        const Segment segment{*field(header, layout.segment_offset, layout.word, big_endian),
-                              *field(header, layout.segment_address, layout.word, big_endian),
-                              *field(header, layout.segment_file_size, layout.word, big_endian)};
+        const std::uint64_t type = *header_field(header, layout.segment_type, 4, big_endian);
+        const Segment segment{*header_field(header, layout.segment_offset, layout.word, big_endian),
+                              *header_field(header, layout.segment_address, layout.word, big_endian),
+                              *header_field(header, layout.segment_file_size, layout.word, big_endian)};
         if (type == kProgramLoad) loads.push_back(segment);
         if (type == kProgramDynamic && !dynamic_segment) dynamic_segment = segment;
     }

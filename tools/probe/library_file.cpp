@@ -5,6 +5,8 @@
 #include <fstream>
 #include <limits>
 
+#include "tools/probe/header_field.h"
+
 namespace redivu::probe {
 namespace {
 
@@ -17,15 +19,9 @@ constexpr std::string_view kMacos = "macOS";
 constexpr std::string_view kGlibc = "glibc";
 constexpr std::string_view kMusl = "musl";
 
-// Little- or big-endian unsigned fields of a header; 0 past its end.
+// Little- or big-endian unsigned fields of a header (32 bits at most); 0 past its end.
 std::uint32_t field(std::span<const unsigned char> bytes, std::size_t offset, std::size_t size, bool big_endian) {
-    if (offset > bytes.size() || size > bytes.size() - offset) return 0;
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::size_t at = big_endian ? offset + i : offset + size - 1 - i;
-        value = (value << 8) | bytes[at];
-    }
-    return value;
+    return static_cast<std::uint32_t>(header_field(bytes, offset, size, big_endian).value_or(0));
 }
 
 struct NamedCode {
